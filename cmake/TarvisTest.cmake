@@ -1,0 +1,20 @@
+# tarvis_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...])
+# One GoogleTest executable registered as one CTest test, run in shuffled order so that
+# tests cannot lean on each other.
+find_package(GTest REQUIRED)
+
+function(tarvis_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(NOT TARGET tarvis_test_main)
+    message(FATAL_ERROR "tarvis_test_main must be defined before tests")
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE tarvis_test_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    TARVIS_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle)
+  if(T_ENV)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
+  endif()
+endfunction()

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds Tarvis into build/ (or $TARVIS_BUILD_DIR).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TARVIS_BUILD_DIR:-$root/build}
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+cmake -S "$root" -B "$build" -DTARVIS_WERROR=$werror "$@" >/dev/null
+cmake --build "$build" -j"$(nproc)"
