@@ -40,6 +40,8 @@ void TRSSParser::ParseText(TStream* stream) {
   std::string text;
   {
     auto copy = std::make_unique<TStringStream>();
+    // Sized once up front, so that a large text is not regrown chunk by chunk.
+    copy->SetSize(stream->Size());
     copy->CopyFrom(stream, 0);
     text = copy->TakeDataString();
   }
