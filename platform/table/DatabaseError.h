@@ -35,6 +35,8 @@ inline constexpr const char* SDataSetClosed = "Cannot perform this operation on 
 inline constexpr const char* SDataSetEmpty = "Cannot perform this operation on an empty dataset";
 inline constexpr const char* SNotEditing = "Dataset not in edit or insert mode";
 inline constexpr const char* SFieldNotFound = "Field '%s' not found";
+inline constexpr const char* SFieldReadOnly = "Field '%s' cannot be modified";
+inline constexpr const char* SNotBoolean = "'%s' is not a valid boolean value for field '%s'";
 inline constexpr const char* SInvalidTableName = "Invalid path or file name for table '%s'";
 
 // Raises EDatabaseError with message, put behind "<name>: " when component has a name.

@@ -1,0 +1,83 @@
+#pragma once
+// The inside of TDBISAMTable: the open connection, the records read from the file, the visible
+// records and the record in editing. Internal to the table engine.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/table/DBISAMTable.h"
+#include "platform/table/FieldValue.h"
+#include "platform/table/FilterExpression.h"
+#include "platform/table/Sqlite.h"
+
+class TDBISAMTable::Impl {
+public:
+  explicit Impl(TDBISAMTable* table) : table_(table) {}
+
+  // Connection and shape of the open table.
+  TSqliteDatabase db;
+  std::string sqlTable;  // quoted name of the table inside the file
+  std::vector<std::unique_ptr<TField>> fields;
+  TSqliteStatement selectAll;
+  TSqliteStatement selectOne;
+  TSqliteStatement dataVersion;
+  int64_t loadedVersion = -1;
+
+  // Every record of the file in the default order, and the positions (into rows) of the
+  // visible ones.
+  std::vector<TTableRecord> rows;
+  std::vector<size_t> view;
+  size_t cur = 0;
+  bool bof = true;
+  bool eof = true;
+
+  TDataSetState state = dsInactive;
+  TTableRecord buffer;  // the record in editing or being inserted
+  std::vector<bool> changed;
+  bool modified = false;
+
+  // Parsed from the table's Filter; resolved against the fields while the table is open.
+  std::unique_ptr<TFilterExpression> expr;
+
+  std::vector<TDataSetObserver*> observers;
+
+  // The current record's value of a field: the edit buffer while editing, NULL without a record.
+  const TFieldValue& Value(int index) const;
+  // Writes a field of the record in editing and tells the observers.
+  void Write(TField* field, TFieldValue value);
+
+  void OpenTable();
+  void CloseTable();
+  // Reads every record afresh; the records in memory stay as they were when it fails.
+  void Load();
+  int64_t ReadDataVersion();
+  TTableRecord ReadRecord(TSqliteStatement& stmt) const;
+  void ResolveFilter(TFilterExpression* expression);
+  void RebuildView();
+  // Stands on the first visible record whose key is rowId or the next one after it.
+  void PositionAt(int64_t rowId);
+  void CheckActive() const;
+  TTableRecord* CurrentRecord();
+  // Writes the buffer and leaves editing; raises (still editing) when the file refuses.
+  void PostRecord();
+  void EnterState(TDataSetState state);
+  std::string FileName() const;
+  std::string InnerTableName() const;
+
+  template <typename F>
+  void Notify(F f) {
+    const auto copy = observers;
+    for (TDataSetObserver* o : copy) {
+      // An observer removed by an earlier one in this round is not called.
+      for (TDataSetObserver* live : observers) {
+        if (live == o) {
+          f(o);
+          break;
+        }
+      }
+    }
+  }
+
+  TDBISAMTable* table_;
+};
