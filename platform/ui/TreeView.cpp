@@ -1,0 +1,83 @@
+#include "platform/ui/TreeView.h"
+
+#include <QMouseEvent>
+#include <QTreeWidgetItemIterator>
+
+#include "platform/ui/Application.h"
+
+namespace {
+
+TTreeNode* NewNode(const std::string& text) {
+  auto* node = new TTreeNode(QStringList{QString::fromStdString(text)});
+  // Node texts can be edited in place; nothing depends on them afterwards.
+  node->setFlags(node->flags() | Qt::ItemIsEditable);
+  return node;
+}
+
+// Whether nothing follows node in pre-order: it has no children and it and each of its
+// ancestors is the last child of its parent.
+bool IsLastInPreOrder(const TTreeNode* node) {
+  if (node->childCount() > 0) return false;
+  for (const TTreeNode* n = node; n != nullptr; n = n->parent()) {
+    const TTreeNode* parent = n->parent();
+    if (parent != nullptr) {
+      if (parent->child(parent->childCount() - 1) != n) return false;
+    } else {
+      const QTreeWidget* tree = n->treeWidget();
+      if (tree->topLevelItem(tree->topLevelItemCount() - 1) != n) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setRootIsDecorated(true);
+  setSortingEnabled(false);
+  setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+TTreeNode* TTreeView::Add(const std::string& text) {
+  TTreeNode* node = NewNode(text);
+  addTopLevelItem(node);
+  ++count_;
+  return node;
+}
+
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text) {
+  if (parent == nullptr) return Add(text);
+  TTreeNode* node = NewNode(text);
+  parent->addChild(node);
+  ++count_;
+  return node;
+}
+
+void TTreeView::Clear() {
+  clear();
+  count_ = 0;
+}
+
+TTreeNode* TTreeView::Selected() const {
+  const QList<QTreeWidgetItem*> selection = selectedItems();
+  return selection.isEmpty() ? nullptr : selection.first();
+}
+
+int TTreeView::AbsoluteIndex(const TTreeNode* node) const {
+  if (node == nullptr || node->treeWidget() != this) return -1;
+  // A node just added at the end, the common case while a tree fills, needs no walk.
+  if (IsLastInPreOrder(node)) return count_ - 1;
+  int index = 0;
+  for (QTreeWidgetItemIterator it(const_cast<TTreeView*>(this)); *it != nullptr; ++it, ++index) {
+    if (*it == node) return index;
+  }
+  return -1;
+}
+
+void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeWidget::mouseDoubleClickEvent(event);
+  if (OnDblClick) Guarded([&] { OnDblClick(this); });
+}

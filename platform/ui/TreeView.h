@@ -1,0 +1,41 @@
+#pragma once
+// A tree of text nodes that reports double-clicks on the whole control and numbers its nodes
+// in pre-order (each node before its children, collapsed nodes included).
+
+#include <QTreeWidget>
+
+#include <functional>
+#include <string>
+
+using TTreeNode = QTreeWidgetItem;
+
+class TTreeView : public QTreeWidget {
+  Q_OBJECT
+
+public:
+  explicit TTreeView(QWidget* parent);
+
+  // Adds a top-level node after the last one. Nodes are added through Add and AddChild only,
+  // which keep the node count.
+  TTreeNode* Add(const std::string& text);
+  // Adds a node as the last child of parent.
+  TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+  // Removes every node.
+  void Clear();
+  // The number of nodes in the whole tree.
+  int Count() const { return count_; }
+
+  // The selected node, or nullptr.
+  TTreeNode* Selected() const;
+  // The node's position, counted from 0, in a pre-order walk of the whole tree.
+  int AbsoluteIndex(const TTreeNode* node) const;
+
+  // Raised for every double-click on the control, also away from any node.
+  std::function<void(QObject* Sender)> OnDblClick;
+
+protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+  int count_ = 0;
+};
