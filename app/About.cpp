@@ -83,12 +83,11 @@ TdlgAbout::TdlgAbout(QWidget* owner) : QDialog(owner) {
   ProductName->move(56, 8);
   ProductName->adjustSize();
 
-  Copyright = FittedLabel(Panel1, 8, 111, QStringLiteral("Written by"));
+  Copyright = FittedLabel(Panel1, 8, 111, QStringLiteral("Copyright 2026"));
 
   Comments = new QLabel(
       QStringLiteral("Reads the RSS feeds of the sites that you list and shows their "
-                     "headlines in a tree, one branch per site. Double-click a headline "
-                     "to read the whole story in your web browser."),
+                     "headlines in a tree, one branch per site."),
       Panel1);
   Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Comments->setWordWrap(true);

@@ -53,29 +53,49 @@ void THyperLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void THyperLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
   event->accept();
-  if (event->button() == Qt::LeftButton && rect().contains(at) && OnClick) OnClick(this);
   SetFontColor(MouseInside ? FHyperColour : SavedColour);
   Pressed = false;
   if (MouseInside && !FURL.empty()) OpenLink(FURL);
-  if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+  if (OnMouseUp) {
+    const QPoint at = event->position().toPoint();
+    OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+  }
 }
 
 void THyperLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-  event->accept();
+  // The second press of a double-click arrives as this event alone: it is a press as well.
   if (OnDblClick) OnDblClick(this);
+  mousePressEvent(event);
+}
+
+void THyperLabel::mouseMoveEvent(QMouseEvent* event) {
+  // Moves reach the label only while a button pressed on it is held. Qt holds back the enter
+  // and leave events until the release then, so crossing the edge is noticed here: a release
+  // off the label must find the pointer outside and open nothing.
+  event->accept();
+  const bool inside = rect().contains(event->position().toPoint());
+  if (inside && !MouseInside) MouseEntered();
+  if (!inside && MouseInside) MouseLeft();
 }
 
 void THyperLabel::enterEvent(QEnterEvent* event) {
-  SavedColour = FontColor();
-  SetFontColor(Pressed ? FPressedColour : FHyperColour);
-  MouseInside = true;
   event->accept();
+  MouseEntered();
 }
 
 void THyperLabel::leaveEvent(QEvent* event) {
+  event->accept();
+  MouseLeft();
+}
+
+void THyperLabel::MouseEntered() {
+  SavedColour = FontColor();
+  SetFontColor(Pressed ? FPressedColour : FHyperColour);
+  MouseInside = true;
+}
+
+void THyperLabel::MouseLeft() {
   SetFontColor(SavedColour);
   MouseInside = false;
-  event->accept();
 }

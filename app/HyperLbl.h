@@ -43,7 +43,6 @@ public:
   // The label's own mouse events, raised as a plain label raises them.
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
-  TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
 
   TColor SavedColour = clBlack;
@@ -54,10 +53,14 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
 private:
+  void MouseEntered();
+  void MouseLeft();
+
   TColor FHyperColour = 0;
   TColor FPressedColour = 0;
   std::string FURL;
