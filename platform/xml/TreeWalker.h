@@ -1,0 +1,56 @@
+#pragma once
+// DOM Level 2 Traversal: a node filter and a tree walker that shows the nodes of a subtree which
+// the filter accepts and whose type is in whatToShow.
+
+#include <cstdint>
+
+#include "platform/xml/Dom.h"
+
+// The class library's order of the filter results; the standard numbers them from 1.
+enum TdomFilterResult : uint8_t { FILTER_ACCEPT = 0, FILTER_REJECT = 1, FILTER_SKIP = 2 };
+
+class TdomNodeFilter {
+public:
+  virtual ~TdomNodeFilter() = default;
+  virtual TdomFilterResult acceptNode(TdomNode* node) = 0;
+};
+
+// A node is visible when its type is in whatToShow and the filter accepts it. A skipped node
+// (FILTER_SKIP, or a type outside whatToShow) is invisible but its children are looked at in
+// its place; a rejected node hides its whole subtree. Each move returns the node moved to, or nil
+// leaving currentNode where it was. Every move is a loop: no recursion per level of depth.
+class TdomTreeWalker {
+public:
+  TdomTreeWalker(const TdomTreeWalker&) = delete;
+  TdomTreeWalker& operator=(const TdomTreeWalker&) = delete;
+
+  TdomNode* root() const { return root_; }
+  TdomWhatToShow whatToShow() const { return whatToShow_; }
+  TdomNodeFilter* filter() const { return filter_; }
+  bool expandEntityReferences() const { return expandEntityReferences_; }
+
+  TdomNode* currentNode() const { return current_; }
+  // Any node may become current; nil raises ENot_Supported_Err.
+  void SetCurrentNode(TdomNode* node);
+
+  TdomNode* parentNode();
+  TdomNode* firstChild();
+  TdomNode* nextSibling();
+  TdomNode* nextNode();
+
+private:
+  friend class TdomDocument;
+  TdomTreeWalker(TdomNode* root, TdomWhatToShow whatToShow, TdomNodeFilter* filter,
+                 bool entityReferenceExpansion);
+
+  TdomFilterResult Judge(TdomNode* node) const;
+  // The children the walker looks at: none inside an entity reference it does not expand.
+  TdomNode* ChildrenOf(TdomNode* node) const;
+  TdomNode* Settle(TdomNode* node);
+
+  TdomNode* root_;
+  TdomWhatToShow whatToShow_;
+  TdomNodeFilter* filter_;
+  bool expandEntityReferences_;
+  TdomNode* current_;
+};

@@ -1,0 +1,472 @@
+#include "platform/xml/XmlToDomParser.h"
+
+#include <expat.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
+#include "platform/base/Strings.h"
+#include "platform/xml/Dom.h"
+#include "platform/xml/XmlDeclaration.h"
+#include "platform/xml/XmlExceptions.h"
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+// Enough to hold any sensible XML declaration; a document without '>' this early is no XML.
+constexpr size_t kDeclarationWindow = 1024 * 1024;
+
+class ByteSource {
+public:
+  virtual ~ByteSource() = default;
+  // Up to n bytes; 0 at the end.
+  virtual size_t Read(char* buffer, size_t n) = 0;
+};
+
+class StreamSource : public ByteSource {
+public:
+  explicit StreamSource(TStream* stream) : stream_(stream) { stream_->SetPosition(0); }
+  size_t Read(char* buffer, size_t n) override {
+    const int64_t got = stream_->Read(buffer, static_cast<int64_t>(n));
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+
+private:
+  TStream* stream_;
+};
+
+class FileSource : public ByteSource {
+public:
+  explicit FileSource(const std::string& fileName) {
+    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+    if (fd_ < 0) throw EFOpenError(Format(SFOpenError, fileName.c_str()));
+  }
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  size_t Read(char* buffer, size_t n) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, n);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) throw EReadError(SReadError);
+    }
+  }
+
+private:
+  int fd_ = -1;
+};
+
+// Turns bytes of another encoding into UTF-8; a byte the encoding does not allow, or a character
+// cut off by the end of the document, is a parse error.
+class Utf8Converter {
+public:
+  explicit Utf8Converter(const std::string& from) : cd_(iconv_open("UTF-8", from.c_str())) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw EParserException(SParserError);
+  }
+  ~Utf8Converter() { iconv_close(cd_); }
+  Utf8Converter(const Utf8Converter&) = delete;
+  Utf8Converter& operator=(const Utf8Converter&) = delete;
+
+  // Appends the UTF-8 of in to out; an incomplete character at the end waits for the next call.
+  void Convert(std::string_view in, std::string& out, bool last) {
+    pending_.append(in);
+    char* inPtr = pending_.data();
+    size_t inLeft = pending_.size();
+    while (inLeft > 0) {
+      const size_t used = out.size();
+      out.resize(used + inLeft * 4 + 16);
+      char* outPtr = out.data() + used;
+      size_t outLeft = out.size() - used;
+      const size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+      out.resize(out.size() - outLeft);
+      if (rc != static_cast<size_t>(-1)) continue;
+      if (errno == E2BIG) continue;
+      if (errno == EINVAL && !last) break;
+      throw EParserException(SParserError);
+    }
+    pending_.erase(0, pending_.size() - inLeft);
+    if (last) {
+      // Stateful encodings may still owe a shift back to their initial state.
+      char tail[16];
+      char* outPtr = tail;
+      size_t outLeft = sizeof tail;
+      if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+        throw EParserException(SParserError);
+      }
+      out.append(tail, sizeof tail - outLeft);
+    }
+  }
+
+private:
+  iconv_t cd_;
+  std::string pending_;
+};
+
+class ExpatHandle {
+public:
+  ExpatHandle() : parser_(XML_ParserCreate("UTF-8")) {
+    if (parser_ == nullptr) throw EOutOfMemory(SOutOfMemory);
+  }
+  ~ExpatHandle() { XML_ParserFree(parser_); }
+  ExpatHandle(const ExpatHandle&) = delete;
+  ExpatHandle& operator=(const ExpatHandle&) = delete;
+  XML_Parser get() const { return parser_; }
+
+private:
+  XML_Parser parser_;
+};
+
+// Builds the tree from expat's events. Exceptions never cross expat: a handler that fails stores
+// its exception and stops the parser, and the caller rethrows it.
+class DomBuilder {
+public:
+  DomBuilder(XML_Parser parser, TdomDocument* document, bool standaloneYes)
+      : parser_(parser),
+        document_(document),
+        standaloneYes_(standaloneYes),
+        textName_(document->InternName("#text")),
+        cdataName_(document->InternName("#cdata-section")),
+        commentName_(document->InternName("#comment")) {
+    open_.push_back({document, nullptr});
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &OnStartElement, &OnEndElement);
+    XML_SetCharacterDataHandler(parser, &OnCharacterData);
+    XML_SetCdataSectionHandler(parser, &OnStartCdata, &OnEndCdata);
+    XML_SetCommentHandler(parser, &OnComment);
+    XML_SetProcessingInstructionHandler(parser, &OnProcessingInstruction);
+    XML_SetDoctypeDeclHandler(parser, &OnStartDoctype, &OnEndDoctype);
+    // Keeps references to declared internal entities unexpanded: they arrive here as written.
+    XML_SetDefaultHandler(parser, &OnDefault);
+    XML_SetSkippedEntityHandler(parser, &OnSkippedEntity);
+    XML_SetExternalEntityRefHandler(parser, &OnExternalEntityRef);
+    // An (empty) foreign DTD makes expat report undeclared entities instead of failing on them.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
+    XML_UseForeignDTD(parser, XML_TRUE);
+  }
+
+  // Throws what the parse ran into; called once expat has reported an error.
+  [[noreturn]] void ThrowFailure() const {
+    if (error_) std::rethrow_exception(error_);
+    if (refusedSubset_) throw EParserExternal_Subset_Not_Found_Err(SExternalSubsetNotFound);
+    throw EParserException(SParserError);
+  }
+
+private:
+  struct Open {
+    TdomNode* node;
+    TdomNode* lastChild;
+  };
+
+  static DomBuilder& Self(void* userData) { return *static_cast<DomBuilder*>(userData); }
+
+  template <typename F>
+  static void Guard(void* userData, F&& f) {
+    DomBuilder& self = Self(userData);
+    if (self.error_) return;
+    try {
+      f(self);
+    } catch (const std::bad_alloc&) {
+      self.Fail(std::make_exception_ptr(EOutOfMemory(SOutOfMemory)));
+    } catch (...) {
+      self.Fail(std::current_exception());
+    }
+  }
+
+  void Fail(std::exception_ptr error) {
+    error_ = std::move(error);
+    XML_StopParser(parser_, XML_FALSE);
+  }
+
+  static void XMLCALL OnStartElement(void* ud, const XML_Char* name, const XML_Char**) {
+    Guard(ud, [&](DomBuilder& b) { b.StartElement(name); });
+  }
+  static void XMLCALL OnEndElement(void* ud, const XML_Char*) {
+    Guard(ud, [&](DomBuilder& b) { b.EndElement(); });
+  }
+  static void XMLCALL OnCharacterData(void* ud, const XML_Char* s, int len) {
+    Guard(ud, [&](DomBuilder& b) { b.CharacterData(std::string_view(s, static_cast<size_t>(len))); });
+  }
+  static void XMLCALL OnStartCdata(void* ud) {
+    Guard(ud, [&](DomBuilder& b) { b.StartCdata(); });
+  }
+  static void XMLCALL OnEndCdata(void* ud) {
+    Guard(ud, [&](DomBuilder& b) { b.EndCdata(); });
+  }
+  static void XMLCALL OnComment(void* ud, const XML_Char* data) {
+    Guard(ud, [&](DomBuilder& b) { b.Comment(data); });
+  }
+  static void XMLCALL OnProcessingInstruction(void* ud, const XML_Char* target, const XML_Char* data) {
+    Guard(ud, [&](DomBuilder& b) { b.ProcessingInstruction(target, data); });
+  }
+  static void XMLCALL OnStartDoctype(void* ud, const XML_Char* name, const XML_Char*, const XML_Char*, int) {
+    Guard(ud, [&](DomBuilder& b) { b.StartDoctype(name); });
+  }
+  static void XMLCALL OnEndDoctype(void* ud) { Self(ud).inDoctype_ = false; }
+  static void XMLCALL OnDefault(void* ud, const XML_Char* s, int len) {
+    Guard(ud, [&](DomBuilder& b) { b.Default(std::string_view(s, static_cast<size_t>(len))); });
+  }
+  static void XMLCALL OnSkippedEntity(void* ud, const XML_Char* name, int isParameterEntity) {
+    Guard(ud, [&](DomBuilder& b) {
+      if (!isParameterEntity) b.EntityReference(name);
+    });
+  }
+  static int XMLCALL OnExternalEntityRef(XML_Parser parser, const XML_Char* context, const XML_Char*,
+                                         const XML_Char* systemId, const XML_Char*) {
+    DomBuilder& self = Self(XML_GetUserData(parser));
+    int status = XML_STATUS_ERROR;
+    Guard(&self, [&](DomBuilder& b) { status = b.ExternalEntityRef(context, systemId); });
+    return status;
+  }
+
+  bool InContent() const { return open_.size() > 1 && !inDoctype_; }
+
+  TdomNode* Append(TdomNodeType type, const std::string* name, std::string_view value = {}) {
+    Open& top = open_.back();
+    top.lastChild = document_->AppendNode(top.node, top.lastChild, type, name, value);
+    return top.lastChild;
+  }
+
+  void FlushText() {
+    if (text_.empty()) return;
+    Append(ntText_Node, textName_, text_);
+    text_.clear();
+  }
+
+  // The input from the start of the current event: the whole markup of a reference is in it.
+  std::string_view InputAtEvent() const {
+    int offset = 0;
+    int size = 0;
+    const char* buffer = XML_GetInputContext(parser_, &offset, &size);
+    if (buffer == nullptr || offset < 0 || offset > size) return {};
+    return std::string_view(buffer + offset, static_cast<size_t>(size - offset));
+  }
+
+  // A named reference ("&name;") at the current event, as opposed to a character reference.
+  bool AtNamedReference(std::string_view& name) const {
+    const std::string_view input = InputAtEvent();
+    if (input.size() < 3 || input[0] != '&' || input[1] == '#') return false;
+    const size_t semicolon = input.find(';');
+    if (semicolon == std::string_view::npos) return false;
+    name = input.substr(1, semicolon - 1);
+    return true;
+  }
+
+  void EntityReference(std::string_view name) {
+    if (!InContent()) return;
+    FlushText();
+    Append(ntEntity_Reference_Node, document_->InternName(name));
+  }
+
+  void StartElement(const char* name) {
+    FlushText();
+    TdomNode* element = Append(ntElement_Node, document_->InternName(name));
+    open_.push_back({element, nullptr});
+  }
+
+  void EndElement() {
+    FlushText();
+    open_.pop_back();
+  }
+
+  void CharacterData(std::string_view data) {
+    if (inCdata_) {
+      cdata_.append(data);
+      return;
+    }
+    // Outside the root element only white space can stand, and it leaves no node.
+    if (!InContent()) return;
+    // The five predefined entities arrive as their character; the markup tells them apart from
+    // character references, which belong to the text.
+    if (data.size() == 1 && std::strchr("&<>\"'", data[0]) != nullptr) {
+      std::string_view name;
+      if (AtNamedReference(name)) {
+        EntityReference(name);
+        return;
+      }
+    }
+    text_.append(data);
+  }
+
+  void StartCdata() {
+    FlushText();
+    inCdata_ = true;
+    cdata_.clear();
+  }
+
+  void EndCdata() {
+    inCdata_ = false;
+    Append(ntCDATA_Section_Node, cdataName_, cdata_);
+  }
+
+  // Comments and processing instructions of the internal subset belong to no node.
+  void Comment(const char* data) {
+    if (inDoctype_) return;
+    FlushText();
+    Append(ntComment_Node, commentName_, data);
+  }
+
+  void ProcessingInstruction(const char* target, const char* data) {
+    if (inDoctype_) return;
+    FlushText();
+    Append(ntProcessing_Instruction_Node, document_->InternName(target), data);
+  }
+
+  void StartDoctype(const char* name) {
+    Append(ntDocument_Type_Node, document_->InternName(name));
+    inDoctype_ = true;
+  }
+
+  void Default(std::string_view data) {
+    if (!InContent()) return;
+    if (data.size() >= 3 && data[0] == '&' && data[1] != '#' && data.back() == ';') {
+      EntityReference(data.substr(1, data.size() - 2));
+    }
+  }
+
+  int ExternalEntityRef(const char* context, const char* systemId) {
+    // The foreign DTD we asked for: an empty external subset.
+    if (systemId == nullptr) return ParseEmptySubset(context);
+    const std::string_view input = InputAtEvent();
+    std::string_view name;
+    if (AtNamedReference(name)) {
+      // A general entity in content: kept as a reference, never read.
+      EntityReference(name);
+      return XML_STATUS_OK;
+    }
+    // A parameter entity in the internal subset is neither read nor refused.
+    if (!input.empty() && input[0] == '%') return XML_STATUS_OK;
+    // The document type declaration's external subset: never loaded, and refused unless the
+    // document says it stands alone.
+    if (standaloneYes_) return ParseEmptySubset(context);
+    refusedSubset_ = true;
+    return XML_STATUS_ERROR;
+  }
+
+  int ParseEmptySubset(const char* context) {
+    XML_Parser subset = XML_ExternalEntityParserCreate(parser_, context, nullptr);
+    if (subset == nullptr) throw EOutOfMemory(SOutOfMemory);
+    const XML_Status status = XML_Parse(subset, "", 0, XML_TRUE);
+    XML_ParserFree(subset);
+    return status == XML_STATUS_OK ? XML_STATUS_OK : XML_STATUS_ERROR;
+  }
+
+  XML_Parser parser_;
+  TdomDocument* document_;
+  bool standaloneYes_;
+  const std::string* textName_;
+  const std::string* cdataName_;
+  const std::string* commentName_;
+  std::vector<Open> open_;
+  std::string text_;
+  std::string cdata_;
+  bool inCdata_ = false;
+  bool inDoctype_ = false;
+  bool refusedSubset_ = false;
+  std::exception_ptr error_;
+};
+
+// Reads the first bytes of the document: enough to hold its XML declaration whole.
+std::string ReadPrefix(ByteSource& source) {
+  std::string prefix;
+  for (;;) {
+    const size_t used = prefix.size();
+    prefix.resize(used + kChunk);
+    const size_t got = source.Read(prefix.data() + used, kChunk);
+    prefix.resize(used + got);
+    if (got == 0) break;
+    // One byte more than the '>' keeps a UTF-16 '>' whole.
+    const size_t close = prefix.find('>');
+    if ((close != std::string::npos && close + 1 < prefix.size()) || prefix.size() >= kDeclarationWindow) break;
+  }
+  return prefix;
+}
+
+void Feed(XML_Parser parser, DomBuilder& builder, std::string_view text, bool last) {
+  // expat takes int lengths.
+  constexpr size_t kMaxPiece = 1u << 30;
+  do {
+    const size_t piece = std::min(text.size(), kMaxPiece);
+    const bool final = last && piece == text.size();
+    if (XML_Parse(parser, text.data(), static_cast<int>(piece), final ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+      builder.ThrowFailure();
+    }
+    text.remove_prefix(piece);
+  } while (!text.empty());
+}
+
+void BuildDocument(ByteSource& source, TdomDocument* document) {
+  std::string raw = ReadPrefix(source);
+  const XmlEncodingChoice encoding = ChooseXmlEncoding(raw);
+  raw.erase(0, encoding.bomLength);
+  std::unique_ptr<Utf8Converter> converter;
+  std::string text;
+  if (encoding.iconvName.empty()) {
+    text = std::move(raw);
+  } else {
+    converter = std::make_unique<Utf8Converter>(encoding.iconvName);
+    converter->Convert(raw, text, false);
+  }
+
+  // expat turns off what keeps undeclared entities as references when a document stands alone;
+  // the declaration's standalone is ours to heed, so expat sees blanks in its place.
+  const XmlDeclaration declaration = ReadXmlDeclaration(text);
+  const bool standaloneYes = declaration.found && declaration.standaloneYes;
+  if (declaration.found && declaration.standaloneLength > 0) {
+    text.replace(declaration.standaloneAt, declaration.standaloneLength, declaration.standaloneLength, ' ');
+  }
+
+  ExpatHandle expat;
+  DomBuilder builder(expat.get(), document, standaloneYes);
+  std::vector<char> chunk(kChunk);
+  for (;;) {
+    const size_t got = source.Read(chunk.data(), chunk.size());
+    const bool last = got == 0;
+    if (converter) converter->Convert(std::string_view(chunk.data(), got), text, last);
+    else text.append(chunk.data(), got);
+    Feed(expat.get(), builder, text, last);
+    text.clear();
+    if (last) break;
+  }
+}
+
+TdomDocument* Parse(TDomImplementation* domImpl, ByteSource& source, std::string systemId) {
+  if (domImpl == nullptr) throw ENot_Supported_Err(SNotSupportedErr);
+  TdomDocument* document = domImpl->createEmptyDocument();
+  try {
+    document->SetSystemId(std::move(systemId));
+    GuardMemory([&] { BuildDocument(source, document); });
+  } catch (...) {
+    domImpl->freeDocument(document);
+    throw;
+  }
+  return document;
+}
+
+}  // namespace
+
+TXmlToDomParser::TXmlToDomParser(TComponent* owner) : TComponent(owner) {}
+
+TdomDocument* TXmlToDomParser::streamToDom(TStream* stream) {
+  StreamSource source(stream);
+  return Parse(domImpl_, source, {});
+}
+
+TdomDocument* TXmlToDomParser::fileToDom(const std::string& fileName) {
+  FileSource source(fileName);
+  return Parse(domImpl_, source, fileName);
+}

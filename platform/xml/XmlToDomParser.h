@@ -1,0 +1,36 @@
+#pragma once
+// The XML parser component: reads a stream or a file into a new document of its DOM
+// implementation. Tokenising and well-formedness are expat's; the tree is ours.
+//
+// Nothing a document says makes it read another file or the network: external entities and
+// document type subsets are never loaded.
+
+#include <string>
+
+#include "platform/base/Component.h"
+
+class TDomImplementation;
+class TdomDocument;
+class TStream;
+
+class TXmlToDomParser : public TComponent {
+public:
+  explicit TXmlToDomParser(TComponent* owner);
+
+  TDomImplementation* DOMImpl() const { return domImpl_; }
+  void SetDOMImpl(TDomImplementation* domImpl) { domImpl_ = domImpl; }
+
+  // The whole stream from its first byte (the position is set to 0 first) as a new document of
+  // DOMImpl. XML that is not well-formed raises EParserException "Parser error." and leaves no
+  // document behind; an external subset in the document type declaration, unless the XML
+  // declaration says standalone="yes", raises EParserExternal_Subset_Not_Found_Err.
+  virtual TdomDocument* streamToDom(TStream* stream);
+  // The same for a whole file, whose name becomes the document's system identifier; a file that
+  // cannot be opened raises EFOpenError "Cannot open file %s".
+  virtual TdomDocument* fileToDom(const std::string& fileName);
+
+  const char* ClassName() const override { return "TXmlToDomParser"; }
+
+private:
+  TDomImplementation* domImpl_ = nullptr;
+};
