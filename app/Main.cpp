@@ -1,0 +1,229 @@
+#include "app/Main.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+#include "app/About.h"
+#include "app/Options.h"
+#include "app/SiteLoading.h"
+#include "feeds/RSSParserUnit.h"
+#include "feeds/RSSRetrieverUnit.h"
+#include "feeds/RSSSourcesUnit.h"
+#include "platform/base/Component.h"
+#include "platform/base/Strings.h"
+#include "platform/table/DBISAMTable.h"
+#include "platform/ui/Anchors.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/OpenLink.h"
+#include "platform/ui/ToolBar.h"
+
+
+// Resources compiled into a static library register only when asked to.
+static void InitResources() { Q_INIT_RESOURCE(tarvis); }
+
+TfrmMain* frmMain = nullptr;
+TTreeNode* RootNode = nullptr;
+
+namespace {
+
+// The window's outer size and place; the client area under the menu is the outer size less a
+// frame of 4 pixels on each side and a caption of 19.
+constexpr int kLeft = 289;
+constexpr int kTop = 262;
+constexpr int kClientWidth = 311 - 2 * 4;
+constexpr int kClientHeight = 371 - 2 * 4 - 19 - 19;  // less the menu bar too
+
+// The source that the window's layout holds until the site table replaces it.
+constexpr const char* kLayoutSourceURL = "http://www.example.com/news/headlines.rdf";
+constexpr const char* kLayoutSourceSite = "Example";
+
+enum { kExitPicture, kUpdatePicture, kOptionsPicture };
+
+template <typename T>
+T* Named(T* object, const char* name) {
+  object->setObjectName(name);
+  return object;
+}
+
+}  // namespace
+
+TNewsItem* TNewsCollection::Add() { return static_cast<TNewsItem*>(TCollection::Add()); }
+
+TNewsItem* TNewsCollection::GetItem(int index) const {
+  return static_cast<TNewsItem*>(TCollection::GetItem(index));
+}
+
+bool IsWebAddress(const std::string& link) {
+  const size_t colon = link.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string_view scheme(link.data(), colon);
+  return AnsiSameText(scheme, "http") || AnsiSameText(scheme, "https");
+}
+
+TfrmMain::TfrmMain(QWidget* owner)
+    : QMainWindow(owner), components_(std::make_unique<TComponent>(nullptr)) {
+  InitResources();
+  setObjectName("frmMain");
+  setWindowTitle("Tarvis");
+  setWindowIcon(QIcon(":/tarvis.png"));
+
+  rssParser = new TRSSParser(components_.get());
+  rssParser->SetName("rssParser");
+  rssRetriever = new TRSSRetriever(components_.get());
+  rssRetriever->SetName("rssRetriever");
+  rssSources = new TRSSSources(components_.get());
+  rssSources->SetName("rssSources");
+  rssSources->SetRetriever(rssRetriever);
+  rssSources->OnRSSDataRetrieved = [this](TRSSSources* Sender, TStream* Stream, std::string Site) {
+    rssSourcesRSSDataRetrieved(Sender, Stream, std::move(Site));
+  };
+  TRSSSourceItem* entry = rssSources->RSSSourceList()->Add();
+  entry->SetURL(kLayoutSourceURL);
+  entry->SetSite(kLayoutSourceSite);
+  entry->SetUpdateFrequency(60);
+
+  auto* client = new QWidget(this);
+  client->resize(kClientWidth, kClientHeight);
+  setCentralWidget(client);
+
+  tvList = Named(new TTreeView(client), "tvList");
+  tvList->setGeometry(8, 40, 289, 273);
+  AnchorToAllSides(tvList);
+  tvList->setIndentation(19);
+  tvList->OnDblClick = [this](QObject* Sender) { tvListDblClick(Sender); };
+
+  CreateActions();
+  CreateMenu();
+  CreateToolBar(client);
+
+  tvList->setFocus();
+  resize(kClientWidth, kClientHeight + mnuMain->sizeHint().height());
+  move(kLeft, kTop);
+
+  Guarded([this] { FormCreate(this); });
+}
+
+TfrmMain::~TfrmMain() {
+  if (RootNode != nullptr && RootNode->treeWidget() == tvList) RootNode = nullptr;
+  components_.reset();
+}
+
+void TfrmMain::CreateActions() {
+  actTool = Named(new QObject(this), "actTool");
+  imgList = Named(new TImageList(this, 20, 20), "imgList");
+  imgList->Add(QPixmap(":/toolbar/exit.png"));
+  imgList->Add(QPixmap(":/toolbar/update.png"));
+  imgList->Add(QPixmap(":/toolbar/options.png"));
+
+  struct Spec {
+    QAction** action;
+    const char* name;
+    const char* hint;
+    int picture;
+    void (TfrmMain::*handler)(QObject*);
+  };
+  const Spec specs[] = {
+      {&actUpdate, "actUpdate", "Update News", kUpdatePicture, &TfrmMain::btnUpdateClick},
+      {&actConfig, "actConfig", "Configuration", kOptionsPicture, &TfrmMain::ConfigClick},
+      {&actExit, "actExit", "Exit", kExitPicture, &TfrmMain::ExitClick},
+  };
+  for (const Spec& s : specs) {
+    QAction* action = Named(new QAction(s.name, actTool), s.name);
+    action->setToolTip(s.hint);
+    action->setStatusTip(s.hint);
+    action->setIcon(imgList->GetIcon(s.picture));
+    const auto handler = s.handler;
+    connect(action, &QAction::triggered, this,
+            [this, action, handler] { Guarded([&] { (this->*handler)(action); }); });
+    *s.action = action;
+  }
+}
+
+void TfrmMain::CreateMenu() {
+  mnuMain = Named(new QMenuBar(this), "mnuMain");
+  setMenuBar(mnuMain);
+  File1 = Named(mnuMain->addMenu("&File"), "File1");
+  Tools1 = Named(mnuMain->addMenu("&Tools"), "Tools1");
+  Hep1 = Named(mnuMain->addMenu("&Help"), "Hep1");
+
+  // The items carry their own captions and hand over to the actions.
+  Exit1 = Named(File1->addAction("E&xit"), "Exit1");
+  connect(Exit1, &QAction::triggered, actExit, &QAction::trigger);
+  Options1 = Named(Tools1->addAction("&Options"), "Options1");
+  connect(Options1, &QAction::triggered, actConfig, &QAction::trigger);
+  About1 = Named(Hep1->addAction("&About"), "About1");
+  connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(About1); }); });
+}
+
+void TfrmMain::CreateToolBar(QWidget* client) {
+  ToolBar1 = Named(new TToolBar(client, 27, 26), "ToolBar1");
+  btnUpdate = Named(ToolBar1->AddButton(actUpdate), "btnUpdate");
+  btnConfig = Named(ToolBar1->AddButton(actConfig), "btnConfig");
+  ToolButton3 = Named(ToolBar1->AddSeparator(8), "ToolButton3");
+  btnExit = Named(ToolBar1->AddButton(actExit), "btnExit");
+  for (QToolButton* b : {btnUpdate, btnConfig, btnExit}) b->setIconSize(QSize(imgList->Width(), imgList->Height()));
+}
+
+void TfrmMain::FormCreate(QObject*) {
+  RootNode = tvList->Add("Tarvis");
+  // A table that cannot be read is reported, and the window goes on without it.
+  Guarded([this] { LoadSitesAtStartup(Application, rssSources->RSSSourceList()); });
+  NewsList = std::make_unique<TNewsCollection>();
+}
+
+void TfrmMain::btnUpdateClick(QObject*) {
+  tvList->Clear();
+  NewsList->Clear();
+  RootNode = tvList->Add("Tarvis");
+  rssSources->UpdateSources();
+}
+
+void TfrmMain::rssSourcesRSSDataRetrieved(TRSSSources*, TStream* Stream, std::string Site) {
+  rssParser->ParseStream(Stream);
+  TTreeNode* siteNode = tvList->AddChild(RootNode, Site);
+  TRSSListedItemCollection* items = rssParser->ListedItems;
+  const int count = items->Count();
+  for (int i = 0; i < count; ++i) {
+    const TRSSListedItem* item = items->GetItem(i);
+    TTreeNode* node = tvList->AddChild(siteNode, item->Title);
+    TNewsItem* news = NewsList->Add();
+    news->Title = item->Title;
+    news->Link = item->Link;
+    news->NodeIndex = tvList->AbsoluteIndex(node);
+  }
+  RootNode->setExpanded(true);
+}
+
+void TfrmMain::ConfigClick(QObject*) {
+  dlgOptions->ShowModal();
+  TDBISAMTable* table = dlgOptions->dbSites;
+  table->SetFiltered(true);
+  table->SetFilter("Active = TRUE");
+  table->Refresh();
+  CopyActiveSites(table, rssSources->RSSSourceList());
+  table->SetFiltered(false);
+}
+
+void TfrmMain::ExitClick(QObject*) { close(); }
+
+void TfrmMain::tvListDblClick(QObject*) {
+  TTreeNode* node = tvList->Selected();
+  if (node == nullptr) return;
+  const int index = tvList->AbsoluteIndex(node);
+  const int count = NewsList->Count();
+  for (int i = 0; i < count; ++i) {
+    const TNewsItem* news = NewsList->GetItem(i);
+    if (news->NodeIndex != index) continue;
+    // The link goes over exactly as stored, up to a NUL as a C string would end.
+    const std::string link(UpToNul(news->Link));
+    if (IsWebAddress(link)) OpenLink(link);
+    return;
+  }
+}
+
+void TfrmMain::About1Click(QObject*) {
+  if (dlgAbout != nullptr) dlgAbout->exec();
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The main window: the tree of fetched sites and headlines, the record of every headline's link,
+// the feed components, and the actions that update, configure, open links and end the program.
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+#include "platform/base/Collection.h"
+#include "platform/ui/TreeView.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QToolButton;
+class TComponent;
+class TImageList;
+class TRSSParser;
+class TRSSRetriever;
+class TRSSSources;
+class TStream;
+class TToolBar;
+
+// One record per headline node: the headline's link and the node's absolute index in the tree.
+class TNewsItem : public TCollectionItem {
+  TARVIS_COLLECTION_ITEM(TNewsItem, TCollectionItem)
+
+public:
+  using TCollectionItem::TCollectionItem;
+
+  std::string Link;
+  std::string Title;
+  int NodeIndex = 0;
+};
+
+class TNewsCollection : public TCollection {
+public:
+  TNewsCollection() : TCollection(TNewsItem::StaticClass()) {}
+
+  TNewsItem* Add();
+  // EListError "List index out of bounds (%d)" outside 0 to Count-1.
+  TNewsItem* GetItem(int index) const;
+};
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+
+public:
+  explicit TfrmMain(QWidget* owner);
+  ~TfrmMain() override;
+
+  TRSSParser* rssParser;
+  TRSSRetriever* rssRetriever;
+  TRSSSources* rssSources;
+  TTreeView* tvList;
+  QMenuBar* mnuMain;
+  QMenu* File1;
+  QMenu* Tools1;
+  QMenu* Hep1;
+  QAction* Exit1;
+  QAction* Options1;
+  QAction* About1;
+  TToolBar* ToolBar1;
+  QToolButton* btnConfig;
+  TImageList* imgList;
+  QToolButton* ToolButton3;
+  QToolButton* btnExit;
+  QToolButton* btnUpdate;
+  QObject* actTool;
+  QAction* actUpdate;
+  QAction* actConfig;
+  QAction* actExit;
+
+  // Parses one fetched document and adds its site node, headline nodes and records.
+  void rssSourcesRSSDataRetrieved(TRSSSources* Sender, TStream* Stream, std::string Site);
+  // Starts over with an empty tree and fetches every due source.
+  void btnUpdateClick(QObject* Sender);
+  // Root node, the sites of the table, the news list.
+  void FormCreate(QObject* Sender);
+  // Shows the Options dialog, then loads the active sites again.
+  void ConfigClick(QObject* Sender);
+  void ExitClick(QObject* Sender);
+  // Hands the selected headline's link to the desktop when it is a web address.
+  void tvListDblClick(QObject* Sender);
+  void About1Click(QObject* Sender);
+
+  // The headline records, in the order their nodes were added.
+  const TNewsCollection* News() const { return NewsList.get(); }
+
+private:
+  void CreateActions();
+  void CreateMenu();
+  void CreateToolBar(QWidget* client);
+
+  // Owns the feed components, which are not widgets.
+  std::unique_ptr<TComponent> components_;
+  std::unique_ptr<TNewsCollection> NewsList;
+};
+
+// The one main window of the program.
+extern TfrmMain* frmMain;
+// The tree's current root node.
+extern TTreeNode* RootNode;
+
+// Whether link's scheme, the text before its first colon, is http or https in any case.
+bool IsWebAddress(const std::string& link);
