@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TableFixture.h"
+#include "platform/table/DBISAMTable.h"
+
+namespace {
+
+int RunMakeSites(const std::string& file) {
+  const std::string command = std::string("'") + MAKE_SITES + "' '" + file + "' 2>/dev/null";
+  return std::system(command.c_str());
+}
+
+std::string Contents(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(MakeSites, WritesATableOfActivePlainHttpSitesThatTheEngineOpens) {
+  TempFolder folder;
+  ASSERT_EQ(RunMakeSites(folder.File("Sites.DAT")), 0);
+  TDBISAMTable t(nullptr);
+  t.SetDatabaseName(folder.Path());
+  t.SetTableName("Sites.DAT");
+  t.SetFiltered(true);
+  t.SetFilter("Active = TRUE");
+  t.Open();
+  EXPECT_GE(t.RecordCount(), 3);
+  for (bool found = t.FindFirst(); found; found = t.FindNext()) {
+    const std::string name = t.FieldByName("Name")->AsString();
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(name.empty());
+    EXPECT_LE(name.size(), 10u);
+    EXPECT_EQ(t.FieldByName("URL")->AsString().rfind("http://", 0), 0u);
+    EXPECT_GT(t.FieldByName("Update")->AsInteger(), 0);
+  }
+  t.SetFiltered(false);
+  EXPECT_EQ(t.FieldByName("Name")->Size(), 10);
+  EXPECT_EQ(t.FieldByName("URL")->Size(), 250);
+  EXPECT_EQ(t.FieldByName("ID")->DataType(), ftAutoInc);
+}
+
+TEST(MakeSites, RefusesToOverwriteAnExistingFile) {
+  TempFolder folder;
+  const std::string file = folder.File("Sites.DAT");
+  MakeSitesTable(folder, "INSERT INTO Sites (Name) VALUES ('mine');");
+  const std::string before = Contents(file);
+  EXPECT_NE(RunMakeSites(file), 0);
+  EXPECT_EQ(Contents(file), before);
+}
+
+}  // namespace
