@@ -5,25 +5,112 @@
 
 #include "platform/base/Stream.h"
 #include "platform/base/Strings.h"
+#include "platform/xml/Dom.h"
+#include "platform/xml/XmlToDomParser.h"
+
+namespace {
+
+// Elements, attributes, texts and CDATA sections: the set of type ordinals 0 to 4.
+constexpr TdomWhatToShow kItemWalkWhatToShow = 31;
+
+bool IsFieldKind(TRSSTag kind) { return kind >= rtTitle && kind <= rtDescription; }
+
+}  // namespace
+
+TdomFilterResult TRSSFilter::acceptNode(TdomNode* node) {
+  const std::string_view name = node->nodeName();
+  if (AnsiSameStr(name, "image")) return FILTER_REJECT;
+  if (AnsiSameStr(name, "item")) return FILTER_ACCEPT;
+  if (TdomNode* parent = node->parentNode()) {
+    const std::string_view parentName = parent->nodeName();
+    if (AnsiSameStr(parentName, "item") &&
+        (AnsiSameStr(name, "title") || AnsiSameStr(name, "link") || AnsiSameStr(name, "description"))) {
+      return FILTER_ACCEPT;
+    }
+    if (IsFieldKind(ClassifyTag(parentName))) return FILTER_ACCEPT;
+  }
+  return FILTER_SKIP;
+}
 
 TRSSParser::TRSSParser(TComponent* owner) : TComponent(owner) {
   ListedItems = new TRSSListedItemCollection(TRSSListedItem::StaticClass());
+  XmlParser = new TXmlToDomParser(this);
+  DomImplementation = new TDomImplementation(this);
+  XmlParser->SetDOMImpl(DomImplementation);
 }
 
 TRSSParser::~TRSSParser() {
   delete ListedItems;
   ListedItems = nullptr;
+  // Freed here, in this order, rather than left to the component's own end; freeing a
+  // component takes it off the parser's list of owned components.
+  delete XmlParser;
+  XmlParser = nullptr;
+  delete DomImplementation;
+  DomImplementation = nullptr;
 }
 
-void TRSSParser::WalkNodes(TdomTreeWalker*) {}
+void TRSSParser::WalkNodes(TdomTreeWalker* walker) {
+  if (walker == nullptr) return;
+  for (;;) {
+    if (ClassifyTag(walker->currentNode()->nodeName()) == rtItem) {
+      if (!ReadItem(walker)) return;
+    } else if (walker->nextNode() == nullptr) {
+      return;
+    }
+  }
+}
 
-void TRSSParser::ParseDocument() {}
+bool TRSSParser::ReadItem(TdomTreeWalker* walker) {
+  TRSSListedItem* item = ListedItems->Add();
+  // Three turns, each on what the walker stands on, whether or not the moves found a node: an
+  // item with fewer than three visible children reads some of them again or runs on past itself.
+  walker->firstChild();
+  for (int turn = 1; turn <= 3; ++turn) {
+    const TRSSTag kind = ClassifyTag(walker->currentNode()->nodeName());
+    walker->firstChild();
+    SetItemField(item, kind, std::string(walker->currentNode()->nodeValue()));
+    walker->parentNode();
+    if (turn < 3) walker->nextSibling();
+  }
+  walker->parentNode();
+  return walker->nextSibling() != nullptr;
+}
 
-void TRSSParser::ParseFile(const std::string&) {}
+void TRSSParser::ParseDocument() {
+  if (Document == nullptr) return;
+  auto filter = std::make_unique<TRSSFilter>();
+  // The last child rather than the root element: when a comment or a processing instruction
+  // follows the root element, the walk starts there and finds nothing.
+  TdomTreeWalker* walker = Document->createTreeWalker(Document->lastChild(), kItemWalkWhatToShow, filter.get(), true);
+  try {
+    ListedItems->Clear();
+    WalkNodes(walker);
+  } catch (...) {
+    filter.reset();
+    Document->freeTreeWalker(walker);
+    throw;
+  }
+  filter.reset();
+  Document->freeTreeWalker(walker);
+}
+
+void TRSSParser::ParseFile(const std::string& fileName) {
+  if (fileName.empty()) throw Exception("Must have a valid filename");
+  Document = XmlParser->fileToDom(fileName);
+  ParseDocument();
+}
 
 void TRSSParser::ParseStream(TStream* stream) {
   if (stream == nullptr) throw Exception("Cannot parse a nil stream");
-  ParseText(stream);
+  if (Document != nullptr) XmlParser->DOMImpl()->freeDocument(Document);
+  try {
+    Document = XmlParser->streamToDom(stream);
+    ParseDocument();
+  } catch (...) {
+    // Whatever went wrong with the XML, the same bytes may be a plain-text feed.
+    ParseText(stream);
+  }
 }
 
 namespace {
