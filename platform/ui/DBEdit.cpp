@@ -17,16 +17,20 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
 
 void TDBEdit::Reload() {
   TField* field = Field();
+  QString shown;
   if (field == nullptr) {
     setMaxLength(kUnlimited);
-    setText(QString());
     setReadOnly(DataSource() != nullptr);
   } else {
     setMaxLength(field->DataType() == ftString && field->Size() > 0 ? field->Size() : kUnlimited);
-    setText(QString::fromStdString(field->AsString()));
+    shown = QString::fromStdString(field->AsString());
     setReadOnly(field->ReadOnly());
   }
-  setCursorPosition(0);
+  // The same text shown again (after a post, say) keeps the caret where the user left it.
+  if (shown != text()) {
+    setText(shown);
+    setCursorPosition(0);
+  }
   modified_ = false;
 }
 

@@ -77,6 +77,14 @@ int TTreeView::AbsoluteIndex(const TTreeNode* node) const {
   return -1;
 }
 
+void TTreeView::mousePressEvent(QMouseEvent* event) {
+  if (itemAt(event->position().toPoint()) == nullptr) {
+    event->accept();
+    return;
+  }
+  QTreeWidget::mousePressEvent(event);
+}
+
 void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeWidget::mouseDoubleClickEvent(event);
   if (OnDblClick) Guarded([&] { OnDblClick(this); });

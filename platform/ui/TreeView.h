@@ -34,6 +34,8 @@ public:
   std::function<void(QObject* Sender)> OnDblClick;
 
 protected:
+  // A press away from every node leaves the selection as it is.
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "platform/ui/TreeView.h"
+#include "tests/ui/UiTestSupport.h"
+
+namespace {
+
+class TreeViewTest : public QtFixture {
+protected:
+  TTreeView tree{nullptr};
+};
+
+TEST_F(TreeViewTest, AbsoluteIndicesCountEveryNodeInPreOrderCollapsedOnesIncluded) {
+  TTreeNode* root = tree.Add("root");
+  TTreeNode* a = tree.AddChild(root, "a");
+  TTreeNode* a1 = tree.AddChild(a, "a1");
+  TTreeNode* b = tree.AddChild(root, "b");
+  TTreeNode* b1 = tree.AddChild(b, "b1");
+  // Children added to an earlier node move everything after them.
+  TTreeNode* a2 = tree.AddChild(a, "a2");
+  TTreeNode* second = tree.Add("second");
+  EXPECT_EQ(tree.Count(), 7);
+  EXPECT_EQ(tree.AbsoluteIndex(root), 0);
+  EXPECT_EQ(tree.AbsoluteIndex(a), 1);
+  EXPECT_EQ(tree.AbsoluteIndex(a1), 2);
+  EXPECT_EQ(tree.AbsoluteIndex(a2), 3);
+  EXPECT_EQ(tree.AbsoluteIndex(b), 4);
+  EXPECT_EQ(tree.AbsoluteIndex(b1), 5);
+  EXPECT_EQ(tree.AbsoluteIndex(second), 6);
+  EXPECT_EQ(tree.AbsoluteIndex(nullptr), -1);
+}
+
+TEST_F(TreeViewTest, ClearingStartsTheNumberingOver) {
+  tree.AddChild(tree.Add("old"), "child");
+  tree.Clear();
+  EXPECT_EQ(tree.Count(), 0);
+  TTreeNode* root = tree.Add("new");
+  EXPECT_EQ(tree.AbsoluteIndex(root), 0);
+  EXPECT_EQ(tree.AbsoluteIndex(tree.AddChild(root, "x")), 1);
+}
+
+TEST_F(TreeViewTest, ADoubleClickAnywhereRaisesOnDblClickAndTheSelectionIsWhatItActsOn) {
+  int clicks = 0;
+  tree.OnDblClick = [&](QObject* sender) {
+    EXPECT_EQ(sender, &tree);
+    ++clicks;
+  };
+  tree.resize(200, 200);
+  tree.show();
+  EXPECT_EQ(tree.Selected(), nullptr);
+  TTreeNode* root = tree.Add("root");
+  root->setSelected(true);
+  EXPECT_EQ(tree.Selected(), root);
+  // Far below the only node.
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 180));
+  QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 180));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(tree.Selected(), root);
+}
+
+TEST_F(TreeViewTest, NodeTextsCanBeEditedInPlace) {
+  TTreeNode* node = tree.Add("text");
+  EXPECT_TRUE(node->flags() & Qt::ItemIsEditable);
+}
+
+}  // namespace
