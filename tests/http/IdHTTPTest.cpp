@@ -2,9 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -358,6 +361,25 @@ TEST(HttpClient, OpensANewConnectionForEveryGet) {
   }
   client.Disconnect();
   EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST(HttpClientDeathTest, FailsWhenTheSystemGivesNoSocket) {
+  // In a child process: with every descriptor in use, no socket can be had.
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        while (::dup(0) >= 0) {
+        }
+        TIdHTTP client(nullptr);
+        TMemoryStream stream;
+        const TOutcome out = Get(client, "http://127.0.0.1:9/", stream);
+        std::fprintf(stderr, "%s|%s", out.className.c_str(), out.message.c_str());
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "^EIdInvalidSocket\\|Cannot allocate socket\\.$");
 }
 
 TEST(HttpClient, ExceptionsDescendFromTheClientsBaseAndTheSystemsException) {
