@@ -166,8 +166,8 @@ TReplyHead ReadHead(TReplyReader& reader) {
   head.code = StrToInt(afterSpace.substr(0, afterSpace.find(' ')));
   head.statusText = afterSpace;
 
-  std::optional<std::string_view> lengthValue;
-  std::string lengthStore;
+  bool hasLength = false;
+  std::string lengths;
   for (int count = 0;; ++count) {
     const std::string line = reader.ReadRequiredLine();
     if (line.empty()) break;
@@ -185,13 +185,14 @@ TReplyHead ReadHead(TReplyReader& reader) {
       head.chunked = EndsWithChunked(value);
     } else if (SameName(name, "Content-Length")) {
       // Several Content-Length lines must agree, like the values of one line.
-      lengthStore = lengthStore.empty() ? std::string(value) : lengthStore + "," + std::string(value);
-      lengthValue = lengthStore;
+      lengths += (hasLength ? "," : "") + std::string(value);
+      hasLength = true;
+      if (lengths.size() > 1024) RaiseBadLength(lengths);
     }
   }
   // With a transfer coding the length header is ignored, as HTTP/1.1 requires: trusting it
   // would let a server smuggle bytes past the chunk framing.
-  if (lengthValue && !head.hasTransferEncoding) head.contentLength = ParseContentLength(*lengthValue);
+  if (hasLength && !head.hasTransferEncoding) head.contentLength = ParseContentLength(lengths);
   return head;
 }
 
