@@ -48,7 +48,7 @@ const TFieldValue& TDBISAMTable::Impl::Value(int index) const {
   const auto i = static_cast<size_t>(index);
   if (state == dsEdit || state == dsInsert) return buffer.values[i];
   if (state == dsInactive || view.empty()) return kNull;
-  return rows[view[cur]].values[i];
+  return rows.Values(view[cur])[i];
 }
 
 void TDBISAMTable::Impl::Write(TField* field, TFieldValue value) {
@@ -86,7 +86,11 @@ void TDBISAMTable::Impl::CheckActive() const {
   if (state == dsInactive) DatabaseError(SDataSetClosed, table_);
 }
 
-TTableRecord* TDBISAMTable::Impl::CurrentRecord() { return view.empty() ? nullptr : &rows[view[cur]]; }
+bool TDBISAMTable::Impl::CurrentRow(size_t& row) const {
+  if (view.empty()) return false;
+  row = view[cur];
+  return true;
+}
 
 void TDBISAMTable::Impl::OpenTable() {
   const std::string& name = table_->tableName_;
@@ -114,6 +118,7 @@ void TDBISAMTable::Impl::OpenTable() {
                                Format("Table '%s' is damaged or is not a table: it holds no table '%s'", name.c_str(), inner.c_str()));
     const auto keyColumns = std::count_if(columns.begin(), columns.end(), [](const TColumn& c) { return c.pk > 0; });
     std::string select = "SELECT _rowid_";
+    int selected = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
       const TColumn& c = columns[i];
       int size = 0;
@@ -123,7 +128,13 @@ void TDBISAMTable::Impl::OpenTable() {
         throw EDBISAMEngineError(DBISAM_BADTABLE, Format("Table '%s' is damaged or is not a table: field '%s' has the unknown type '%s'",
                                                          name.c_str(), c.name.c_str(), c.type.c_str()));
       fields.push_back(std::make_unique<TField>(table_, static_cast<int>(i), c.name, type, size));
-      select += ", " + QuoteIdentifier(c.name);
+      // The key is the row's own number, which the statement reads first anyway.
+      if (type == ftAutoInc) {
+        columnOf.push_back(0);
+      } else {
+        columnOf.push_back(++selected);
+        select += ", " + QuoteIdentifier(c.name);
+      }
     }
     select += " FROM " + sqlTable;
     selectOne = TSqliteStatement(db, select + " WHERE _rowid_ = ?1", name, TSqliteTask::Read);
@@ -147,7 +158,7 @@ void TDBISAMTable::Impl::CloseTable() {
   buffer = {};
   changed.clear();
   modified = false;
-  rows.clear();
+  rows = TRecordStore();
   view.clear();
   cur = 0;
   bof = eof = true;
@@ -156,6 +167,7 @@ void TDBISAMTable::Impl::CloseTable() {
   dataVersion = {};
   loadedVersion = -1;
   fields.clear();
+  columnOf.clear();
   db.Close();
   if (wasOpen) Notify([](TDataSetObserver* o) { o->ActiveChanged(); });
 }
@@ -167,28 +179,27 @@ int64_t TDBISAMTable::Impl::ReadDataVersion() {
   return version;
 }
 
-TTableRecord TDBISAMTable::Impl::ReadRecord(TSqliteStatement& stmt) const {
-  TTableRecord record;
-  record.rowId = stmt.ColumnInt64(0);
-  record.values.resize(fields.size());
+void TDBISAMTable::Impl::ReadRecord(TSqliteStatement& stmt, TFieldValue* values) const {
   for (size_t i = 0; i < fields.size(); ++i) {
-    const int column = static_cast<int>(i) + 1;
-    if (stmt.ColumnIsNull(column)) continue;
-    if (fields[i]->DataType() == ftString)
-      record.values[i] = stmt.ColumnText(column);
-    else
-      record.values[i] = stmt.ColumnInt64(column);
+    const int column = columnOf[i];
+    if (fields[i]->DataType() == ftString) {
+      if (!stmt.ColumnText(column, values[i])) values[i] = TFieldValue{};
+    } else if (stmt.ColumnIsNull(column)) {
+      values[i] = TFieldValue{};
+    } else {
+      values[i] = stmt.ColumnInt64(column);
+    }
   }
-  return record;
 }
 
 void TDBISAMTable::Impl::Load() {
   // The version is read before the records: a change that slips in between makes the next
   // refresh read once more, never miss a change.
   const int64_t version = ReadDataVersion();
-  std::vector<TTableRecord> fresh;
+  TRecordStore fresh(fields.size());
+  fresh.Reserve(rows.Count());
   try {
-    while (selectAll.Step()) fresh.push_back(ReadRecord(selectAll));
+    while (selectAll.Step()) ReadRecord(selectAll, fresh.Append(selectAll.ColumnInt64(0)));
   } catch (...) {
     selectAll.Reset();
     throw;
@@ -203,11 +214,16 @@ void TDBISAMTable::Impl::ResolveFilter(TFilterExpression* expression) {
 
 void TDBISAMTable::Impl::RebuildView() {
   view.clear();
-  view.reserve(rows.size());
+  view.reserve(rows.Count());
   const bool filtering = table_->filtered_ && expr;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (!filtering || expr->Matches(rows[i].values)) view.push_back(i);
+  for (size_t i = 0; i < rows.Count(); ++i) {
+    if (!filtering || expr->Matches(rows.Values(i))) view.push_back(i);
   }
+}
+
+bool TDBISAMTable::Impl::Satisfies(size_t position) const {
+  // With the filter on, every visible record satisfies it already.
+  return !expr || table_->filtered_ || expr->Matches(rows.Values(view[position]));
 }
 
 void TDBISAMTable::Impl::PositionAt(int64_t rowId) {
@@ -216,10 +232,10 @@ void TDBISAMTable::Impl::PositionAt(int64_t rowId) {
     cur = 0;
     return;
   }
-  auto it = std::partition_point(view.begin(), view.end(), [&](size_t i) { return rows[i].rowId < rowId; });
+  auto it = std::partition_point(view.begin(), view.end(), [&](size_t i) { return rows.RowId(i) < rowId; });
   if (it == view.end()) --it;
   cur = static_cast<size_t>(it - view.begin());
-  bof = cur == 0 && rowId <= rows[view[0]].rowId;
+  bof = cur == 0 && rowId <= rows.RowId(view[0]);
 }
 
 void TDBISAMTable::Impl::EnterState(TDataSetState s) {
@@ -280,15 +296,10 @@ void TDBISAMTable::Impl::PostRecord() {
   TTableRecord stored = buffer;
   stored.rowId = rowId;
   if (selectOne.Step()) {
-    stored = ReadRecord(selectOne);
+    ReadRecord(selectOne, stored.values.data());
     selectOne.Reset();
   }
-  auto at = std::lower_bound(rows.begin(), rows.end(), rowId,
-                             [](const TTableRecord& r, int64_t id) { return r.rowId < id; });
-  if (at != rows.end() && at->rowId == rowId)
-    *at = std::move(stored);
-  else
-    rows.insert(at, std::move(stored));
+  rows.Store(stored);
   buffer = {};
   changed.clear();
   modified = false;
@@ -363,8 +374,8 @@ void TDBISAMTable::Refresh() {
   Impl& d = *impl_;
   // Our own writes are in memory already; only another connection's commit calls for a read.
   if (d.ReadDataVersion() != d.loadedVersion) {
-    const TTableRecord* current = d.CurrentRecord();
-    const int64_t rowId = current != nullptr ? current->rowId : 0;
+    size_t row = 0;
+    const int64_t rowId = d.CurrentRow(row) ? d.rows.RowId(row) : 0;
     d.Load();
     d.RebuildView();
     d.PositionAt(rowId);
@@ -377,7 +388,7 @@ bool TDBISAMTable::FindFirst() {
   CheckBrowseMode();
   Impl& d = *impl_;
   for (size_t p = 0; p < d.view.size(); ++p) {
-    if (!d.expr || d.expr->Matches(d.rows[d.view[p]].values)) {
+    if (d.Satisfies(p)) {
       d.cur = p;
       d.bof = d.eof = false;
       d.Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
@@ -392,7 +403,7 @@ bool TDBISAMTable::FindNext() {
   CheckBrowseMode();
   Impl& d = *impl_;
   for (size_t p = d.cur + 1; p < d.view.size(); ++p) {
-    if (!d.expr || d.expr->Matches(d.rows[d.view[p]].values)) {
+    if (d.Satisfies(p)) {
       d.cur = p;
       d.bof = d.eof = false;
       d.Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
@@ -457,12 +468,13 @@ void TDBISAMTable::Edit() {
   impl_->CheckActive();
   Impl& d = *impl_;
   if (d.state == dsEdit || d.state == dsInsert) return;
-  TTableRecord* current = d.CurrentRecord();
-  if (current == nullptr) {
+  size_t row = 0;
+  if (!d.CurrentRow(row)) {
     Insert();
     return;
   }
-  d.buffer = *current;
+  d.buffer.rowId = d.rows.RowId(row);
+  d.buffer.values.assign(d.rows.Values(row), d.rows.Values(row) + d.fields.size());
   d.changed.assign(d.fields.size(), false);
   d.modified = false;
   d.EnterState(dsEdit);
@@ -506,14 +518,14 @@ void TDBISAMTable::Delete() {
     Cancel();
     return;
   }
-  TTableRecord* current = d.CurrentRecord();
-  if (current == nullptr) DatabaseError(SDataSetEmpty, this);
+  size_t row = 0;
+  if (!d.CurrentRow(row)) DatabaseError(SDataSetEmpty, this);
   Cancel();
-  const int64_t rowId = current->rowId;
+  const int64_t rowId = d.rows.RowId(row);
   TSqliteStatement remove(d.db, "DELETE FROM " + d.sqlTable + " WHERE _rowid_ = ?1", tableName_, TSqliteTask::Write);
   remove.BindInt64(1, rowId);
   remove.Step();
-  d.rows.erase(d.rows.begin() + static_cast<std::ptrdiff_t>(d.view[d.cur]));
+  d.rows.Erase(row);
   d.RebuildView();
   d.PositionAt(rowId);
   d.Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
@@ -540,6 +552,11 @@ TField* TDBISAMTable::Fields(int index) const {
 }
 
 TField* TDBISAMTable::FindField(const std::string& fieldName) const {
+  // The exact spelling first: the loads look fields up for every record, and the locale-aware
+  // comparison costs more than the rest of a record's load.
+  for (const auto& f : impl_->fields) {
+    if (f->FieldName() == fieldName) return f.get();
+  }
   for (const auto& f : impl_->fields) {
     if (AnsiSameText(f->FieldName(), fieldName)) return f.get();
   }

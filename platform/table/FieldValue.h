@@ -1,8 +1,10 @@
 #pragma once
 // A field's value as the engine keeps it in memory: NULL, an integer (integer, auto-increment
-// and boolean fields) or a string. Internal to the table engine.
+// and boolean fields) or a string; and the records of an open table. Internal to the engine.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,7 +13,62 @@ using TFieldValue = std::variant<std::monostate, int64_t, std::string>;
 
 inline bool IsNullValue(const TFieldValue& v) { return std::holds_alternative<std::monostate>(v); }
 
+// One record apart from the table: the record in editing.
 struct TTableRecord {
   int64_t rowId = 0;
   std::vector<TFieldValue> values;
+};
+
+// The records of a table in key order. Their values lie in fixed blocks of records (record r's
+// values at r % kBlock * width in block r / kBlock), so that loading thousands of sites never
+// moves the values already read, nor asks for one large block after another.
+class TRecordStore {
+public:
+  explicit TRecordStore(size_t width = 0) : width_(width) {}
+
+  size_t Count() const { return rowIds_.size(); }
+  int64_t RowId(size_t r) const { return rowIds_[r]; }
+  const TFieldValue* Values(size_t r) const { return blocks_[r / kBlock].get() + r % kBlock * width_; }
+  TFieldValue* Values(size_t r) { return blocks_[r / kBlock].get() + r % kBlock * width_; }
+
+  void Reserve(size_t count) { rowIds_.reserve(count); }
+  // Appends a record of NULLs and answers its values.
+  TFieldValue* Append(int64_t rowId) {
+    const size_t r = rowIds_.size();
+    if (r / kBlock == blocks_.size()) blocks_.push_back(std::make_unique<TFieldValue[]>(kBlock * width_));
+    rowIds_.push_back(rowId);
+    return Values(r);
+  }
+  // The position of the first record whose key is not below rowId.
+  size_t LowerBound(int64_t rowId) const {
+    return static_cast<size_t>(std::lower_bound(rowIds_.begin(), rowIds_.end(), rowId) - rowIds_.begin());
+  }
+  // Puts a record in its place by key, replacing one with the same key.
+  void Store(const TTableRecord& record) {
+    const size_t r = LowerBound(record.rowId);
+    if (r == Count() || rowIds_[r] != record.rowId) {
+      Append(0);
+      for (size_t k = Count() - 1; k > r; --k) {
+        rowIds_[k] = rowIds_[k - 1];
+        std::move(Values(k - 1), Values(k - 1) + width_, Values(k));
+      }
+      rowIds_[r] = record.rowId;
+    }
+    std::copy(record.values.begin(), record.values.end(), Values(r));
+  }
+  void Erase(size_t r) {
+    for (size_t k = r; k + 1 < Count(); ++k) {
+      rowIds_[k] = rowIds_[k + 1];
+      std::move(Values(k + 1), Values(k + 1) + width_, Values(k));
+    }
+    std::fill(Values(Count() - 1), Values(Count() - 1) + width_, TFieldValue{});
+    rowIds_.pop_back();
+    if (blocks_.size() > (Count() + kBlock - 1) / kBlock) blocks_.pop_back();
+  }
+
+private:
+  static constexpr size_t kBlock = 256;
+  size_t width_;
+  std::vector<int64_t> rowIds_;
+  std::vector<std::unique_ptr<TFieldValue[]>> blocks_;
 };

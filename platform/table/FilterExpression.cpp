@@ -231,7 +231,7 @@ TTri Compare(const T& a, TOp op, const T& b) {
   return r ? TTri::True : TTri::False;
 }
 
-TTri Evaluate(const Node& n, const std::vector<TFieldValue>& values) {
+TTri Evaluate(const Node& n, const TFieldValue* values) {
   switch (n.kind) {
     case Node::Kind::And: {
       const TTri l = Evaluate(*n.left, values);
@@ -302,6 +302,6 @@ void TFilterExpression::Resolve(const std::function<TField*(const std::string&)>
   ResolveNode(*root_, text_, fieldByName);
 }
 
-bool TFilterExpression::Matches(const std::vector<TFieldValue>& values) const {
+bool TFilterExpression::Matches(const TFieldValue* values) const {
   return Evaluate(*root_, values) == TTri::True;
 }

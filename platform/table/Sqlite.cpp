@@ -142,6 +142,15 @@ std::string TSqliteStatement::ColumnText(int column) const {
   return text == nullptr ? std::string() : std::string(text, static_cast<size_t>(size));
 }
 
+const char* TSqliteStatement::ColumnTextPointer(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  // A null pointer stands for NULL, or for memory running out while converting the value.
+  if (text == nullptr && sqlite3_column_type(stmt_, column) != SQLITE_NULL) throw EOutOfMemory(SOutOfMemory);
+  return text;
+}
+
+size_t TSqliteStatement::ColumnBytes(int column) const { return static_cast<size_t>(sqlite3_column_bytes(stmt_, column)); }
+
 std::string QuoteIdentifier(std::string_view name) {
   std::string quoted = "\"";
   for (char c : name) {

@@ -19,6 +19,7 @@ public:
   TSqliteDatabase db;
   std::string sqlTable;  // quoted name of the table inside the file
   std::vector<std::unique_ptr<TField>> fields;
+  std::vector<int> columnOf;  // each field's column in the select statements
   TSqliteStatement selectAll;
   TSqliteStatement selectOne;
   TSqliteStatement dataVersion;
@@ -26,7 +27,7 @@ public:
 
   // Every record of the file in the default order, and the positions (into rows) of the
   // visible ones.
-  std::vector<TTableRecord> rows;
+  TRecordStore rows;
   std::vector<size_t> view;
   size_t cur = 0;
   bool bof = true;
@@ -52,13 +53,17 @@ public:
   // Reads every record afresh; the records in memory stay as they were when it fails.
   void Load();
   int64_t ReadDataVersion();
-  TTableRecord ReadRecord(TSqliteStatement& stmt) const;
+  // Reads the statement's row (key, then the fields in order) into values.
+  void ReadRecord(TSqliteStatement& stmt, TFieldValue* values) const;
   void ResolveFilter(TFilterExpression* expression);
   void RebuildView();
+  // Whether the visible record at position satisfies the filter expression.
+  bool Satisfies(size_t position) const;
   // Stands on the first visible record whose key is rowId or the next one after it.
   void PositionAt(int64_t rowId);
   void CheckActive() const;
-  TTableRecord* CurrentRecord();
+  // The position in rows of the current record; false without one.
+  bool CurrentRow(size_t& row) const;
   // Writes the buffer and leaves editing; raises (still editing) when the file refuses.
   void PostRecord();
   void EnterState(TDataSetState state);
@@ -67,6 +72,7 @@ public:
 
   template <typename F>
   void Notify(F f) {
+    if (observers.empty()) return;
     const auto copy = observers;
     for (TDataSetObserver* o : copy) {
       // An observer removed by an earlier one in this round is not called.

@@ -47,13 +47,12 @@ protected:
 
 TEST_F(TableTest, AMissingFileFailsWithTheEngineErrorNamingTheTableAndCreatesNothing) {
   auto t = NewTable();
-  try {
-    t->Open();
-    FAIL() << "opened a missing table";
-  } catch (const EDBISAMEngineError& e) {
-    EXPECT_STREQ(e.ClassName(), "EDBISAMEngineError");
-    EXPECT_EQ(e.ErrorCode(), 11010);
-    EXPECT_EQ(e.Message(), "DBISAM Engine Error # 11010 Invalid path or file name for table 'Sites.DAT'");
+  {
+    const auto e = Thrown<EDBISAMEngineError>([&] { t->Open(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->ClassName(), "EDBISAMEngineError");
+    EXPECT_EQ(e->ErrorCode(), 11010);
+    EXPECT_EQ(e->Message(), "DBISAM Engine Error # 11010 Invalid path or file name for table 'Sites.DAT'");
   }
   EXPECT_FALSE(t->Active());
   EXPECT_FALSE(std::filesystem::exists(folder.File("Sites.DAT")));
@@ -62,11 +61,10 @@ TEST_F(TableTest, AMissingFileFailsWithTheEngineErrorNamingTheTableAndCreatesNot
 TEST_F(TableTest, AFolderNamedLikeTheTableIsAMissingTable) {
   std::filesystem::create_directory(folder.File("Sites.DAT"));
   auto t = NewTable();
-  try {
-    t->Open();
-    FAIL();
-  } catch (const EDBISAMEngineError& e) {
-    EXPECT_EQ(e.ErrorCode(), 11010);
+  {
+    const auto e = Thrown<EDBISAMEngineError>([&] { t->Open(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->ErrorCode(), 11010);
   }
 }
 
@@ -101,12 +99,11 @@ TEST_F(TableTest, AFileThatIsNotAUsableTableFailsWithAnotherEngineErrorAndStaysC
     std::filesystem::remove(folder.File("Sites.DAT"));
     c.make(folder);
     auto t = NewTable();
-    try {
-      t->Open();
-      FAIL() << "opened " << c.name;
-    } catch (const EDBISAMEngineError& e) {
-      EXPECT_EQ(e.ErrorCode(), DBISAM_BADTABLE);
-      EXPECT_EQ(e.Message().rfind("DBISAM Engine Error # 11011 Table 'Sites.DAT' ", 0), 0u) << e.Message();
+    {
+      const auto e = Thrown<EDBISAMEngineError>([&] { t->Open(); });
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->ErrorCode(), DBISAM_BADTABLE);
+      EXPECT_EQ(e->Message().rfind("DBISAM Engine Error # 11011 Table 'Sites.DAT' ", 0), 0u) << e->Message();
     }
     EXPECT_FALSE(t->Active());
     EXPECT_EQ(t->FieldCount(), 0);
@@ -115,19 +112,13 @@ TEST_F(TableTest, AFileThatIsNotAUsableTableFailsWithAnotherEngineErrorAndStaysC
 
 TEST_F(TableTest, TheFolderAndTheTableNameAreRefusedWhileTheTableIsOpen) {
   auto t = OpenTable("");
-  EXPECT_THROW(
-      try { t->SetDatabaseName("/tmp/"); } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "Cannot perform this operation on an open dataset");
-        throw;
-      },
-      EDatabaseError);
+  auto refused = Thrown<EDatabaseError>([&] { t->SetDatabaseName("/tmp/"); });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->Message(), "Cannot perform this operation on an open dataset");
   t->SetName("dbSites");
-  EXPECT_THROW(
-      try { t->SetTableName("Other.DAT"); } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "dbSites: Cannot perform this operation on an open dataset");
-        throw;
-      },
-      EDatabaseError);
+  refused = Thrown<EDatabaseError>([&] { t->SetTableName("Other.DAT"); });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->Message(), "dbSites: Cannot perform this operation on an open dataset");
   EXPECT_EQ(t->DatabaseName(), folder.Path());
   t->Close();
   t->SetDatabaseName("/tmp/");
@@ -211,13 +202,16 @@ TEST_F(TableTest, AMissingFieldFailsWithItsNameBehindTheTablesNameWhenItHasOne) 
   } cases[] = {{"", "Field 'Updates' not found"}, {"dbSites", "dbSites: Field 'Updates' not found"}};
   for (const auto& c : cases) {
     t->SetName(c.componentName);
-    try {
-      t->FieldByName("Updates");
-      FAIL();
-    } catch (const EDatabaseError& e) {
-      EXPECT_STREQ(e.ClassName(), "EDatabaseError");
-      EXPECT_EQ(e.Message(), c.message);
+    {
+      const auto e = Thrown<EDatabaseError>([&] { t->FieldByName("Updates"); });
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->Message(), c.message);
     }
+  }
+  try {
+    t->FieldByName("Updates");
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.ClassName(), "EDatabaseError");  // not an engine error
   }
   EXPECT_EQ(t->FindField("Updates"), nullptr);
 }
@@ -225,11 +219,10 @@ TEST_F(TableTest, AMissingFieldFailsWithItsNameBehindTheTablesNameWhenItHasOne) 
 TEST_F(TableTest, WritingAFieldOutsideEditingIsRefusedAndTheKeyIsNeverWritten) {
   auto t = OpenTable("INSERT INTO Sites (Name) VALUES ('x');");
   t->SetName("dbSites");
-  try {
-    t->FieldByName("Name")->SetAsString("y");
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "dbSites: Dataset not in edit or insert mode");
+  {
+    const auto e = Thrown<EDatabaseError>([&] { t->FieldByName("Name")->SetAsString("y"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Message(), "dbSites: Dataset not in edit or insert mode");
   }
   t->Edit();
   EXPECT_THROW(t->FieldByName("ID")->SetAsInteger(5), EDatabaseError);
@@ -347,22 +340,20 @@ TEST_F(TableTest, AFilterThatCannotBeUsedFailsWithAClearMessageAndKeepsTheOldOne
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter);
-    try {
-      t->SetFilter(c.filter);
-      FAIL();
-    } catch (const EDBISAMEngineError& e) {
-      EXPECT_EQ(e.ErrorCode(), DBISAM_BADFILTER);
-      EXPECT_EQ(e.Message(), std::string("DBISAM Engine Error # 11015 ") + c.message);
+    {
+      const auto e = Thrown<EDBISAMEngineError>([&] { t->SetFilter(c.filter); });
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->ErrorCode(), DBISAM_BADFILTER);
+      EXPECT_EQ(e->Message(), std::string("DBISAM Engine Error # 11015 ") + c.message);
     }
     EXPECT_EQ(t->Filter(), "Active = TRUE");
     EXPECT_EQ(t->RecordCount(), 2);
   }
   t->SetName("dbSites");
-  try {
-    t->SetFilter("Missing = 1");
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "dbSites: Field 'Missing' not found");
+  {
+    const auto e = Thrown<EDatabaseError>([&] { t->SetFilter("Missing = 1"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Message(), "dbSites: Field 'Missing' not found");
   }
   InFile("SELECT 1");  // the file is untouched and still a table
   EXPECT_EQ(InFile("SELECT COUNT(*) FROM Sites"), "4");
@@ -457,6 +448,34 @@ TEST_F(TableTest, DeleteRemovesTheCurrentRecordAndStandsOnTheNext) {
   EXPECT_EQ(InFile("SELECT group_concat(Name) FROM Sites"), "one,three");
 }
 
+TEST_F(TableTest, ManyRecordsKeepTheirOrderThroughDeletesAndNewRecords) {
+  auto t = OpenTable(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600)"
+      " INSERT INTO Sites (ID, Name, \"Update\") SELECT i * 2, 's' || i, i FROM n;");
+  // Delete the 256th and 257th records, then give the table one record between two others.
+  t->First();
+  for (int i = 1; i < 256; ++i) t->Next();
+  t->Delete();
+  t->Delete();
+  EXPECT_EQ(t->FieldByName("Update")->AsInteger(), 258);
+  TestConnection(folder.File("Sites.DAT")).Exec("INSERT INTO Sites (ID, Name, \"Update\") VALUES (3, 'new', 0);");
+  t->Refresh();
+  t->Edit();
+  t->FieldByName("Name")->SetAsString("edited");
+  t->Post();
+  t->Insert();
+  t->FieldByName("Update")->SetAsInteger(601);
+  t->Post();
+  std::vector<int> updates;
+  std::vector<int> expected = {1, 0};
+  for (int i = 2; i <= 601; ++i) {
+    if (i != 256 && i != 257) expected.push_back(i);
+  }
+  for (t->First(); !t->Eof(); t->Next()) updates.push_back(t->FieldByName("Update")->AsInteger());
+  EXPECT_EQ(updates, expected);
+  EXPECT_EQ(InFile("SELECT Name FROM Sites WHERE \"Update\" = 258"), "edited");
+}
+
 TEST_F(TableTest, EditingAnEmptyTableStartsANewRecord) {
   auto t = OpenTable("");
   t->Edit();
@@ -525,12 +544,11 @@ TEST_F(TableTest, APostWhileAnotherProgramLocksTheTableFailsAndKeepsTheRecordInE
   other.Exec("BEGIN EXCLUSIVE;");
   t->Edit();
   t->FieldByName("Name")->SetAsString("uno");
-  try {
-    t->Post();
-    FAIL();
-  } catch (const EDBISAMEngineError& e) {
-    EXPECT_EQ(e.ErrorCode(), DBISAM_LOCKED);
-    EXPECT_EQ(e.Message(), "DBISAM Engine Error # 11012 Table 'Sites.DAT' is locked by another program");
+  {
+    const auto e = Thrown<EDBISAMEngineError>([&] { t->Post(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->ErrorCode(), DBISAM_LOCKED);
+    EXPECT_EQ(e->Message(), "DBISAM Engine Error # 11012 Table 'Sites.DAT' is locked by another program");
   }
   EXPECT_EQ(t->State(), dsEdit);
   EXPECT_TRUE(t->Modified());
@@ -545,11 +563,10 @@ TEST_F(TableTest, OpeningATableAnotherProgramLocksFailsAsLocked) {
   TestConnection other(folder.File("Sites.DAT"));
   other.Exec("BEGIN EXCLUSIVE;");
   auto t = NewTable();
-  try {
-    t->Open();
-    FAIL();
-  } catch (const EDBISAMEngineError& e) {
-    EXPECT_EQ(e.ErrorCode(), DBISAM_LOCKED);
+  {
+    const auto e = Thrown<EDBISAMEngineError>([&] { t->Open(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->ErrorCode(), DBISAM_LOCKED);
   }
   other.Exec("COMMIT;");
   t->Open();
@@ -561,12 +578,11 @@ TEST_F(TableTest, AWriteTheTableRefusesFailsWithAnEngineErrorAndLosesNothing) {
                      "CREATE TRIGGER no_changes BEFORE UPDATE ON Sites BEGIN SELECT RAISE(ABORT, 'read only'); END;");
   t->Edit();
   t->FieldByName("Name")->SetAsString("uno");
-  try {
-    t->Post();
-    FAIL();
-  } catch (const EDBISAMEngineError& e) {
-    EXPECT_EQ(e.ErrorCode(), DBISAM_WRITEREFUSED);
-    EXPECT_EQ(e.Message(), "DBISAM Engine Error # 11013 Table 'Sites.DAT' refused the change: read only");
+  {
+    const auto e = Thrown<EDBISAMEngineError>([&] { t->Post(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->ErrorCode(), DBISAM_WRITEREFUSED);
+    EXPECT_EQ(e->Message(), "DBISAM Engine Error # 11013 Table 'Sites.DAT' refused the change: read only");
   }
   EXPECT_EQ(t->State(), dsEdit);
   EXPECT_EQ(t->FieldByName("Name")->AsString(), "uno");
@@ -579,11 +595,10 @@ TEST_F(TableTest, EditingARecordAnotherProgramDeletedFailsWithoutWritingAnything
   t->Edit();
   t->FieldByName("Name")->SetAsString("uno");
   TestConnection(folder.File("Sites.DAT")).Exec("DELETE FROM Sites WHERE ID = 1;");
-  try {
-    t->Post();
-    FAIL();
-  } catch (const EDBISAMEngineError& e) {
-    EXPECT_EQ(e.ErrorCode(), DBISAM_RECORDGONE);
+  {
+    const auto e = Thrown<EDBISAMEngineError>([&] { t->Post(); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->ErrorCode(), DBISAM_RECORDGONE);
   }
   EXPECT_EQ(t->State(), dsEdit);
   EXPECT_EQ(InFile("SELECT COUNT(*) FROM Sites"), "3");

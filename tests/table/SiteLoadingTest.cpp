@@ -100,11 +100,10 @@ TEST_F(SiteLoadingTest, ATableWithoutActiveRecordsEmptiesTheList) {
 TEST_F(SiteLoadingTest, AMissingFieldFailsWithThePrefixedMessageAndKeepsWhatWasAppended) {
   auto t = FilteredTable("INSERT INTO Sites (Name, URL, Active) VALUES ('a', 'http://a/', 1), ('b', 'http://b/', 1);",
                          "CREATE TABLE Sites (ID INTEGER PRIMARY KEY, Name VARCHAR(10), URL VARCHAR(250), Active BOOLEAN);");
-  try {
-    CopyActiveSites(t.get(), sources.RSSSourceList());
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "dbSites: Field 'Update' not found");
+  {
+    const auto e = Thrown<EDatabaseError>([&] { CopyActiveSites(t.get(), sources.RSSSourceList()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Message(), "dbSites: Field 'Update' not found");
   }
   EXPECT_EQ(Sources(sources.RSSSourceList()), (std::vector<TSource>{{"a", "http://a/", 0}}));
 }
@@ -123,11 +122,10 @@ TEST_F(SiteLoadingTest, TheStartupLoadReadsTheTableNextToTheExecutableAndFreesIt
 
 TEST_F(SiteLoadingTest, AFailedStartupLoadLeavesTheListAndAClosedTableWithTheOwner) {
   TComponent application(nullptr);
-  try {
-    LoadSitesAtStartup(&application, sources.RSSSourceList());
-    FAIL();
-  } catch (const EDBISAMEngineError& e) {
-    EXPECT_EQ(e.Message(), "DBISAM Engine Error # 11010 Invalid path or file name for table 'Sites.DAT'");
+  {
+    const auto e = Thrown<EDBISAMEngineError>([&] { LoadSitesAtStartup(&application, sources.RSSSourceList()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Message(), "DBISAM Engine Error # 11010 Invalid path or file name for table 'Sites.DAT'");
   }
   EXPECT_EQ(Sources(sources.RSSSourceList()), (std::vector<TSource>{{"from the layout", "", 0}}));
   ASSERT_EQ(application.ComponentCount(), 1);
@@ -140,11 +138,10 @@ TEST_F(SiteLoadingTest, AFailedStartupLoadLeavesTheListAndAClosedTableWithTheOwn
 TEST_F(SiteLoadingTest, AStartupLoadThatFailsInTheWalkClosesItsTable) {
   TTableNextToExecutable table("ALTER TABLE Sites DROP COLUMN \"Update\"; INSERT INTO Sites (Name, Active) VALUES ('a', 1);");
   TComponent application(nullptr);
-  try {
-    LoadSitesAtStartup(&application, sources.RSSSourceList());
-    FAIL();
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), "Field 'Update' not found");
+  {
+    const auto e = Thrown<EDatabaseError>([&] { LoadSitesAtStartup(&application, sources.RSSSourceList()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Message(), "Field 'Update' not found");
   }
   EXPECT_EQ(Sources(sources.RSSSourceList()), (std::vector<TSource>{{"a", "", 0}}));
   ASSERT_EQ(application.ComponentCount(), 1);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -78,4 +79,15 @@ inline void MakeSitesTable(const TempFolder& folder, const std::string& statemen
   TestConnection c(folder.File("Sites.DAT"));
   c.Exec(kSitesSchema);
   if (!statements.empty()) c.Exec(statements);
+}
+
+// Runs f, which is to throw E, and answers what it threw (nothing when it threw nothing).
+template <typename E, typename F>
+std::optional<E> Thrown(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e;
+  }
+  return std::nullopt;
 }
