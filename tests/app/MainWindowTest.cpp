@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+#include "app/About.h"
+#include "app/Main.h"
+#include "feeds/RSSSourcesUnit.h"
+#include "platform/ui/ToolBar.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+// A main window as start-up creates it. This program lies in a folder without a site table, so
+// the window's start-up load fails and is reported.
+class MainWindowTest : public QtFixture {
+protected:
+  void SetUp() override {
+    application.SetTitle("Tarvis");
+    form = std::make_unique<TfrmMain>(nullptr);
+    frmMain = form.get();
+  }
+  void TearDown() override {
+    frmMain = nullptr;
+    form.reset();
+  }
+
+  // Replaces the source list with one source per document on a server that serves them in
+  // order; every source is due at every pass.
+  void Serve(const std::vector<TScriptedExchange>& replies, const std::vector<std::string>& sites) {
+    server = std::make_unique<TScriptedServer>(replies);
+    TRSSSourceCollection* list = form->rssSources->RSSSourceList();
+    list->Clear();
+    for (size_t i = 0; i < sites.size(); ++i) {
+      TRSSSourceItem* item = list->Add();
+      item->SetSite(sites[i]);
+      item->SetURL(server->Url("/feed" + std::to_string(i)));
+      item->SetUpdateFrequency(0);
+    }
+  }
+
+  std::vector<int> Indices() const {
+    std::vector<int> result;
+    for (int i = 0; i < form->News()->Count(); ++i) result.push_back(form->News()->GetItem(i)->NodeIndex);
+    return result;
+  }
+
+  TTreeNode* Root() const { return form->tvList->topLevelItem(0); }
+
+  MessageBoxRecorder boxes;
+  LinkRecorder opened;
+  TApplication application;
+  std::unique_ptr<TfrmMain> form;
+  std::unique_ptr<TScriptedServer> server;
+};
+
+TEST_F(MainWindowTest, TheWindowIsLaidOutWithItsComponentsUnderTheirNames) {
+  EXPECT_EQ(form->windowTitle(), "Tarvis");
+  EXPECT_EQ(form->pos(), QPoint(289, 262));
+  EXPECT_FALSE(form->windowIcon().isNull());
+  EXPECT_EQ(form->tvList->geometry(), QRect(8, 40, 289, 273));
+  EXPECT_EQ(form->tvList->indentation(), 19);
+  EXPECT_EQ(form->tvList->objectName(), "tvList");
+
+  struct Button {
+    QToolButton* button;
+    const char* name;
+    int left;
+    int width;
+    QAction* action;
+    const char* tip;
+  };
+  const Button buttons[] = {
+      {form->btnUpdate, "btnUpdate", 0, 27, form->actUpdate, "Update News"},
+      {form->btnConfig, "btnConfig", 27, 27, form->actConfig, "Configuration"},
+      {form->ToolButton3, "ToolButton3", 54, 8, nullptr, ""},
+      {form->btnExit, "btnExit", 62, 27, form->actExit, "Exit"},
+  };
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(b.button->objectName(), b.name);
+    EXPECT_EQ(b.button->x(), b.left);
+    EXPECT_EQ(b.button->width(), b.width);
+    EXPECT_EQ(b.button->height(), 26);
+    EXPECT_EQ(b.button->defaultAction(), b.action);
+    if (b.action != nullptr) {
+      EXPECT_EQ(b.button->toolTip(), b.tip);
+      EXPECT_EQ(b.action->text(), b.action->objectName());
+      EXPECT_EQ(b.action->icon().actualSize(QSize(20, 20)), QSize(20, 20));
+    }
+  }
+  EXPECT_EQ(form->btnUpdate->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+  const QList<QAction*> menus = form->mnuMain->actions();
+  ASSERT_EQ(menus.size(), 3);
+  EXPECT_EQ(menus[0]->text(), "&File");
+  EXPECT_EQ(menus[1]->text(), "&Tools");
+  EXPECT_EQ(menus[2]->text(), "&Help");
+  EXPECT_EQ(form->File1->actions(), QList<QAction*>{form->Exit1});
+  EXPECT_EQ(form->Tools1->actions(), QList<QAction*>{form->Options1});
+  EXPECT_EQ(form->Hep1->actions(), QList<QAction*>{form->About1});
+  EXPECT_EQ(form->Exit1->text(), "E&xit");
+  EXPECT_EQ(form->Options1->text(), "&Options");
+  EXPECT_EQ(form->About1->text(), "&About");
+  for (QAction* item : {form->Exit1, form->Options1, form->About1}) EXPECT_TRUE(item->shortcut().isEmpty());
+}
+
+TEST_F(MainWindowTest, TheTreeGrowsAndShrinksWithTheWindow) {
+  const QSize before = form->size();
+  form->resize(before + QSize(50, 30));
+  form->show();
+  EXPECT_EQ(form->tvList->geometry(), QRect(8, 40, 339, 303));
+  EXPECT_EQ(form->ToolBar1->width(), form->centralWidget()->width());
+}
+
+TEST_F(MainWindowTest, AFailedStartUpLoadIsReportedAndTheWindowStillWorks) {
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Caption, "Tarvis");
+  EXPECT_EQ(boxes.boxes[0].Text.rfind("DBISAM Engine Error # 11010 ", 0), 0u) << boxes.boxes[0].Text;
+  // The list keeps the source that the window's layout holds.
+  TRSSSourceCollection* list = form->rssSources->RSSSourceList();
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->GetItem(0)->UpdateFrequency(), 60);
+  EXPECT_EQ(form->rssSources->Retriever(), form->rssRetriever);
+  ASSERT_EQ(form->tvList->topLevelItemCount(), 1);
+  EXPECT_EQ(Root()->text(0), "Tarvis");
+  EXPECT_EQ(RootNode, Root());
+  ASSERT_NE(form->News(), nullptr);
+  EXPECT_EQ(form->News()->Count(), 0);
+}
+
+TEST_F(MainWindowTest, AnUpdateNumbersTheHeadlineNodesInPreOrder) {
+  Serve({FeedReply(Fixture("two_items.xml")), FeedReply(Fixture("three_items.xml"))}, {"One", "Two"});
+  form->actUpdate->trigger();
+  EXPECT_EQ(boxes.boxes.size(), 1u);  // only the start-up load's
+  EXPECT_EQ(Indices(), (std::vector<int>{2, 3, 5, 6, 7}));
+  ASSERT_EQ(Root()->childCount(), 2);
+  EXPECT_EQ(Root()->child(0)->text(0), "One");
+  EXPECT_EQ(Root()->child(1)->text(0), "Two");
+  EXPECT_EQ(Root()->child(1)->child(2)->text(0), "Epsilon");
+  const TNewsItem* last = form->News()->GetItem(4);
+  EXPECT_EQ(last->Title, "Epsilon");
+  EXPECT_EQ(last->Link, "http://second.example/epsilon");
+  EXPECT_TRUE(Root()->isExpanded());
+  EXPECT_FALSE(Root()->child(0)->isExpanded());
+  EXPECT_FALSE(Root()->child(1)->isExpanded());
+  EXPECT_EQ(server->Requests().size(), 2u);
+}
+
+TEST_F(MainWindowTest, TwoUpdatesInARowKeepOnlyTheSecondPass) {
+  Serve({FeedReply(Fixture("three_items.xml")), FeedReply(Fixture("two_items.xml"))}, {"Same"});
+  form->actUpdate->trigger();
+  ASSERT_EQ(form->News()->Count(), 3);
+  form->actUpdate->trigger();
+  EXPECT_EQ(Indices(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(form->tvList->topLevelItemCount(), 1);
+  EXPECT_EQ(Root()->childCount(), 1);
+  EXPECT_EQ(RootNode, Root());
+}
+
+TEST_F(MainWindowTest, AnUpdateWithNothingDueLeavesOnlyTheRoot) {
+  Serve({}, {});
+  form->actUpdate->trigger();
+  EXPECT_EQ(form->tvList->Count(), 1);
+  EXPECT_EQ(Root()->text(0), "Tarvis");
+  EXPECT_EQ(form->News()->Count(), 0);
+}
+
+TEST_F(MainWindowTest, ADocumentWithoutItemsGivesASiteNodeWithoutChildren) {
+  Serve({FeedReply(Fixture("no_items.xml"))}, {"Quiet"});
+  form->actUpdate->trigger();
+  ASSERT_EQ(Root()->childCount(), 1);
+  EXPECT_EQ(Root()->child(0)->text(0), "Quiet");
+  EXPECT_EQ(Root()->child(0)->childCount(), 0);
+  EXPECT_TRUE(Root()->isExpanded());
+}
+
+TEST_F(MainWindowTest, APlainTextDocumentShowsItsHeadlines) {
+  Serve({FeedReply(Fixture("plain_text_feed.txt"))}, {"Text"});
+  form->actUpdate->trigger();
+  ASSERT_EQ(Root()->childCount(), 1);
+  ASSERT_EQ(Root()->child(0)->childCount(), 2);
+  EXPECT_EQ(Root()->child(0)->child(1)->text(0), "Second plain headline");
+  EXPECT_EQ(form->News()->GetItem(1)->Link, "http://text.example/two");
+}
+
+TEST_F(MainWindowTest, AFailedFetchEndsThePassKeepingWhatCameBefore) {
+  Serve({FeedReply(Fixture("two_items.xml")), NotFoundReply(), FeedReply(Fixture("no_items.xml"))},
+        {"Good", "Broken", "Later"});
+  form->actUpdate->trigger();
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[1].Caption, "Tarvis");
+  EXPECT_FALSE(boxes.boxes[1].Text.empty());
+  ASSERT_EQ(Root()->childCount(), 1);
+  EXPECT_EQ(Root()->child(0)->text(0), "Good");
+  EXPECT_EQ(Indices(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(server->Requests().size(), 2u);
+  // The program carries on: the next pass fetches again from the first source.
+}
+
+TEST_F(MainWindowTest, ADoubleClickOpensOnlyWebLinksOfHeadlineNodes) {
+  Serve({FeedReply(Fixture("links_of_every_kind.xml"))}, {"Links"});
+  form->actUpdate->trigger();
+  TTreeNode* site = Root()->child(0);
+  ASSERT_EQ(site->childCount(), 8);
+  struct Case {
+    const char* what;
+    TTreeNode* node;
+    const char* opened;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"root", Root(), nullptr},
+      {"site", site, nullptr},
+      {"no selection", nullptr, nullptr},
+      {"http", site->child(0), "http://links.example/plain"},
+      {"HTTP in capitals", site->child(1), "HTTP://LINKS.EXAMPLE/CAPITALS"},
+      {"https", site->child(2), "https://links.example/secure"},
+      {"mail address", site->child(3), nullptr},
+      {"file path", site->child(4), nullptr},
+      {"script", site->child(5), nullptr},
+      {"no scheme", site->child(6), nullptr},
+      {"empty title", site->child(7), "http://links.example/untitled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opened.links.clear();
+    form->tvList->clearSelection();
+    if (c.node != nullptr) c.node->setSelected(true);
+    form->tvListDblClick(form->tvList);
+    if (c.opened == nullptr) {
+      EXPECT_TRUE(opened.links.empty());
+    } else {
+      EXPECT_EQ(opened.links, std::vector<std::string>{c.opened});
+    }
+  }
+  EXPECT_EQ(site->child(7)->text(0), "");
+}
+
+TEST_F(MainWindowTest, ARealDoubleClickOnAHeadlineOpensItsLink) {
+  Serve({FeedReply(Fixture("two_items.xml"))}, {"One"});
+  form->show();
+  form->actUpdate->trigger();
+  TTreeNode* site = Root()->child(0);
+  site->setExpanded(true);
+  const QRect rect = form->tvList->visualItemRect(site->child(1));
+  QTest::mouseDClick(form->tvList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+  EXPECT_EQ(opened.links, std::vector<std::string>{"http://first.example/beta"});
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindowWithoutAQuestion) {
+  form->show();
+  form->Exit1->trigger();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(MainWindowTest, AboutShowsTheAboutDialogModally) {
+  TdlgAbout about(nullptr);
+  dlgAbout = &about;
+  bool shownModally = false;
+  WhenLoopRuns(&about, [&] {
+    shownModally = about.isVisible() && about.isModal();
+    about.accept();
+  });
+  form->About1->trigger();
+  dlgAbout = nullptr;
+  EXPECT_TRUE(shownModally);
+}
+
+TEST_F(MainWindowTest, TheNewsListRefusesAnIndexOutOfBounds) {
+  TNewsCollection list;
+  list.Add();
+  EXPECT_EQ(list.GetItem(0)->NodeIndex, 0);
+  EXPECT_EQ(list.GetItem(0)->Link, "");
+  try {
+    list.GetItem(1);
+    FAIL() << "no exception";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), "List index out of bounds (1)");
+  }
+}
+
+}  // namespace
