@@ -2,18 +2,62 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/xml/TreeWalker.h"
 #include "platform/xml/XmlExceptions.h"
 
 namespace {
 
-constexpr size_t kNodesPerBlock = 8192;
-constexpr size_t kTextBlockSize = 256 * 1024;
+// Storage grows in blocks that double up to a ceiling: small documents stay small.
+constexpr size_t kFirstBlockSize = 16 * 1024;
+constexpr size_t kLargestBlockSize = 1024 * 1024;
 
 const std::string kDocumentName = "#document";
+const std::string kTextName = "#text";
+const std::string kCdataName = "#cdata-section";
+const std::string kCommentName = "#comment";
+
+bool HasOwnName(TdomNodeType type) {
+  return type == ntElement_Node || type == ntEntity_Reference_Node || type == ntProcessing_Instruction_Node ||
+         type == ntDocument_Type_Node;
+}
+
+bool HasValue(TdomNodeType type) {
+  return type == ntText_Node || type == ntCDATA_Section_Node || type == ntComment_Node ||
+         type == ntProcessing_Instruction_Node;
+}
+
+constexpr size_t RoundUp8(size_t n) { return (n + 7) & ~size_t{7}; }
 
 }  // namespace
+
+static_assert(sizeof(TdomNode) % 8 == 0, "what follows a node's header must stay aligned");
+
+const std::string& TdomNode::nodeName() const {
+  switch (type_) {
+    case ntText_Node:
+      return kTextName;
+    case ntCDATA_Section_Node:
+      return kCdataName;
+    case ntComment_Node:
+      return kCommentName;
+    case ntDocument_Node:
+      return kDocumentName;
+    default:
+      break;
+  }
+  const std::string* name;
+  std::memcpy(&name, reinterpret_cast<const char*>(this) + sizeof(TdomNode), sizeof name);
+  return *name;
+}
+
+std::string_view TdomNode::nodeValue() const {
+  if (valueLength_ == 0) return {};
+  const char* value = reinterpret_cast<const char*>(this) + sizeof(TdomNode);
+  if (HasOwnName(type_)) value += sizeof(const std::string*);
+  return {value, valueLength_};
+}
 
 TdomNode* TdomNode::lastChild() const {
   TdomNode* last = firstChild_;
@@ -22,9 +66,9 @@ TdomNode* TdomNode::lastChild() const {
   return last;
 }
 
-TdomDocument::TdomDocument(TDomImplementation* implementation) : implementation_(implementation) {
+TdomDocument::TdomDocument(TDomImplementation* implementation)
+    : implementation_(implementation), nextBlockSize_(kFirstBlockSize) {
   static_cast<TdomNode&>(*this).type_ = ntDocument_Node;
-  static_cast<TdomNode&>(*this).name_ = &kDocumentName;
 }
 
 TdomDocument::~TdomDocument() = default;
@@ -52,41 +96,34 @@ void TdomDocument::freeTreeWalker(TdomTreeWalker*& walker) {
   walker = nullptr;
 }
 
-TdomNode* TdomDocument::NewNode() {
-  if (nodesLeftInBlock_ == 0) {
-    nodeBlocks_.push_back(std::unique_ptr<TdomNode[]>(new TdomNode[kNodesPerBlock]));
-    nodesLeftInBlock_ = kNodesPerBlock;
-  }
-  return &nodeBlocks_.back()[kNodesPerBlock - nodesLeftInBlock_--];
-}
-
-const char* TdomDocument::StoreText(std::string_view text) {
-  if (text.empty()) return nullptr;
-  if (text.size() > textLeftInBlock_) {
-    // A long text gets a block of its own, so that the current block's free room is not lost.
-    if (text.size() > kTextBlockSize / 4) {
-      textBlocks_.push_back(std::unique_ptr<char[]>(new char[text.size()]));
-      std::memcpy(textBlocks_.back().get(), text.data(), text.size());
-      return textBlocks_.back().get();
+void* TdomDocument::Allocate(size_t size) {
+  if (size > leftInBlock_) {
+    // A large node gets a block of its own, so that the current block's free room is not lost.
+    if (size > nextBlockSize_ / 4) {
+      blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+      return blocks_.back().get();
     }
-    textBlocks_.push_back(std::unique_ptr<char[]>(new char[kTextBlockSize]));
-    textFree_ = textBlocks_.back().get();
-    textLeftInBlock_ = kTextBlockSize;
+    blocks_.push_back(std::unique_ptr<char[]>(new char[nextBlockSize_]));
+    free_ = blocks_.back().get();
+    leftInBlock_ = nextBlockSize_;
+    nextBlockSize_ = std::min(nextBlockSize_ * 2, kLargestBlockSize);
   }
-  char* at = textFree_;
-  std::memcpy(at, text.data(), text.size());
-  textFree_ += text.size();
-  textLeftInBlock_ -= text.size();
+  void* at = free_;
+  free_ += size;
+  leftInBlock_ -= size;
   return at;
 }
 
 TdomNode* TdomDocument::AppendNode(TdomNode* parent, TdomNode* lastChild, TdomNodeType type,
                                    const std::string* name, std::string_view value) {
+  if (!HasValue(type)) value = {};
   if (value.size() > UINT32_MAX) throw EOutOfMemory(SOutOfMemory);
-  TdomNode* node = NewNode();
+  const size_t nameSize = HasOwnName(type) ? sizeof name : 0;
+  char* storage = static_cast<char*>(Allocate(RoundUp8(sizeof(TdomNode) + nameSize + value.size())));
+  TdomNode* node = new (storage) TdomNode();
+  if (nameSize != 0) std::memcpy(storage + sizeof(TdomNode), &name, nameSize);
+  if (!value.empty()) std::memcpy(storage + sizeof(TdomNode) + nameSize, value.data(), value.size());
   node->type_ = type;
-  node->name_ = name;
-  node->value_ = StoreText(value);
   node->valueLength_ = static_cast<uint32_t>(value.size());
   node->parent_ = parent;
   if (lastChild == nullptr) {

@@ -45,10 +45,10 @@ public:
   TdomNodeType nodeType() const { return type_; }
   // Tag name as written (prefix included), target of a processing instruction, entity name,
   // document type name, or "#text", "#cdata-section", "#comment", "#document".
-  const std::string& nodeName() const { return *name_; }
+  const std::string& nodeName() const;
   // Text of a text node, CDATA section or comment, data of a processing instruction; empty for
   // the other types.
-  std::string_view nodeValue() const { return {value_, valueLength_}; }
+  std::string_view nodeValue() const;
 
   TdomNode* parentNode() const { return parent_; }
   TdomNode* firstChild() const { return firstChild_; }
@@ -63,11 +63,11 @@ protected:
 private:
   friend class TdomDocument;
 
+  // A node is this header, followed in its document's storage by the name (a pointer to the
+  // document's copy) when its type has one of its own, then by the value's bytes when it has one.
   TdomNode* parent_ = nullptr;
   TdomNode* firstChild_ = nullptr;
   TdomNode* nextSibling_ = nullptr;
-  const std::string* name_ = nullptr;
-  const char* value_ = nullptr;
   uint32_t valueLength_ = 0;
   TdomNodeType type_ = ntUnknown;
 };
@@ -94,23 +94,22 @@ public:
   void freeTreeWalker(TdomTreeWalker*& walker);
 
   // Building, for the XML parser: appends a new node as the last child of parent, whose current
-  // last child the caller passes (nil when it has none). Names of element-like nodes are passed
-  // through InternName; value is copied into the document.
+  // last child the caller passes (nil when it has none). name (from InternName) is kept for the
+  // types that have a name of their own, value (copied) for those that have a value.
   TdomNode* AppendNode(TdomNode* parent, TdomNode* lastChild, TdomNodeType type, const std::string* name,
                        std::string_view value);
   const std::string* InternName(std::string_view name);
 
 private:
-  TdomNode* NewNode();
-  const char* StoreText(std::string_view text);
+  // Room for a node of size bytes (a multiple of 8) in the document's storage.
+  void* Allocate(size_t size);
 
   TDomImplementation* implementation_;
   std::string systemId_;
-  std::vector<std::unique_ptr<TdomNode[]>> nodeBlocks_;
-  size_t nodesLeftInBlock_ = 0;
-  std::vector<std::unique_ptr<char[]>> textBlocks_;
-  char* textFree_ = nullptr;
-  size_t textLeftInBlock_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  size_t leftInBlock_ = 0;
+  size_t nextBlockSize_;
   std::unordered_map<std::string_view, std::unique_ptr<std::string>> names_;
   std::vector<std::unique_ptr<TdomTreeWalker>> walkers_;
 };

@@ -138,10 +138,7 @@ public:
   DomBuilder(XML_Parser parser, TdomDocument* document, bool standaloneYes)
       : parser_(parser),
         document_(document),
-        standaloneYes_(standaloneYes),
-        textName_(document->InternName("#text")),
-        cdataName_(document->InternName("#cdata-section")),
-        commentName_(document->InternName("#comment")) {
+        standaloneYes_(standaloneYes) {
     open_.push_back({document, nullptr});
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &OnStartElement, &OnEndElement);
@@ -243,7 +240,7 @@ private:
 
   void FlushText() {
     if (text_.empty()) return;
-    Append(ntText_Node, textName_, text_);
+    Append(ntText_Node, nullptr, text_);
     text_.clear();
   }
 
@@ -310,14 +307,14 @@ private:
 
   void EndCdata() {
     inCdata_ = false;
-    Append(ntCDATA_Section_Node, cdataName_, cdata_);
+    Append(ntCDATA_Section_Node, nullptr, cdata_);
   }
 
   // Comments and processing instructions of the internal subset belong to no node.
   void Comment(const char* data) {
     if (inDoctype_) return;
     FlushText();
-    Append(ntComment_Node, commentName_, data);
+    Append(ntComment_Node, nullptr, data);
   }
 
   void ProcessingInstruction(const char* target, const char* data) {
@@ -368,9 +365,6 @@ private:
   XML_Parser parser_;
   TdomDocument* document_;
   bool standaloneYes_;
-  const std::string* textName_;
-  const std::string* cdataName_;
-  const std::string* commentName_;
   std::vector<Open> open_;
   std::string text_;
   std::string cdata_;
