@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# End-to-end test of the reader: the real executable in a real X server, driven by real input
+# events. Every wait is bounded, and everything started here is stopped on the way out.
+#
+#   reader_e2e.sh <tarvis executable> <feed server executable> <feed document>
+set -uo pipefail
+
+tarvis_built=$1
+feed_server=$2
+feed_document=$3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvis-e2e-XXXXXX")
+xvfb_pid=""
+app_pid=""
+server_pid=""
+
+cleanup() {
+  for pid in $app_pid $server_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null
+  done
+  for pid in $app_pid $server_pid $xvfb_pid; do
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+step() { echo "--- $*"; }
+
+# Waits up to $1 seconds for the command in the remaining arguments to succeed.
+wait_until() {
+  local limit=$1
+  shift
+  local tries=$((limit * 10))
+  while ((tries > 0)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# The visible windows whose caption is exactly $1, one id a line.
+windows_named() { timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+has_window() { [ -n "$(windows_named "$1")" ]; }
+
+# Waits for the program to end and prints its exit code ("timeout" when it did not end).
+exit_code_of() {
+  local pid=$1
+  if wait_until 15 bash -c "! kill -0 $pid"; then
+    wait "$pid"
+    echo $?
+  else
+    echo timeout
+  fi
+}
+
+# Starts the copied program from another working folder, with the stand-in opener first on PATH.
+start_reader() {
+  (cd "$work/elsewhere" && PATH="$work/fakebin:$PATH" TARVIS_E2E_LINKS="$work/links.txt" \
+    exec "$work/bin/tarvis" >"$work/tarvis.log" 2>&1) &
+  app_pid=$!
+}
+
+# Focuses the window and types the keys given after it.
+keys_to() {
+  local window=$1
+  shift
+  timeout 5 xdotool windowfocus --sync "$window" || true
+  for key in "$@"; do
+    timeout 5 xdotool key --clearmodifiers "$key"
+    sleep 0.2
+  done
+}
+
+make_sites() {
+  sqlite3 "$1" "CREATE TABLE \"Sites\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" VARCHAR(10),
+    \"URL\" VARCHAR(250), \"Update\" INTEGER, \"Active\" BOOLEAN); $2"
+}
+
+# --- the X server, on a display number it chooses itself
+mkdir -p "$work/bin" "$work/elsewhere" "$work/fakebin"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+if ! wait_until 10 test -s "$work/display"; then
+  echo "Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+wait_until 10 xdpyinfo || { echo "X server not answering" >&2; exit 1; }
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+cp "$tarvis_built" "$work/bin/tarvis"
+cat >"$work/fakebin/xdg-open" <<'OPENER'
+#!/bin/sh
+# Records how it was called: the number of arguments, then each argument on its own line.
+printf '%s\n' "$#" "$@" >>"$TARVIS_E2E_LINKS"
+OPENER
+chmod +x "$work/fakebin/xdg-open"
+# A table in the working folder plays no part.
+make_sites "$work/elsewhere/Sites.DAT" "INSERT INTO Sites (Name, URL, Active) VALUES ('Wrong', 'http://127.0.0.1:9/', 1);"
+
+# --- 1: no site table next to the program
+step "start without Sites.DAT"
+start_reader
+if wait_until 10 has_window Tarvis; then
+  box=$(windows_named Tarvis | head -n1)
+  keys_to "$box" Return
+  if wait_until 10 has_window "Application Error"; then
+    has_window Tarvis && fail "the main window was shown before the Application Error box"
+    keys_to "$(windows_named "Application Error" | head -n1)" Return
+  else
+    fail "no Application Error box"
+  fi
+else
+  fail "no Tarvis box for the failed load"
+fi
+code=$(exit_code_of "$app_pid")
+app_pid=""
+[ "$code" = 1 ] || fail "exit code without Sites.DAT: $code (expected 1)"
+
+# --- 2: a normal start, then Exit from the File menu
+step "normal start and Exit"
+port_file="$work/port"
+"$feed_server" "$feed_document" 60 >"$port_file" &
+server_pid=$!
+wait_until 10 test -s "$port_file" || fail "the feed server did not start"
+port=$(head -n1 "$port_file")
+make_sites "$work/bin/Sites.DAT" \
+  "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Loopback', 'http://127.0.0.1:$port/feed.xml', 0, 1);"
+start_reader
+if wait_until 10 has_window Tarvis; then
+  main=$(windows_named Tarvis | head -n1)
+  sleep 0.5
+  keys_to "$main" alt+f x
+else
+  fail "the main window did not appear"
+fi
+code=$(exit_code_of "$app_pid")
+app_pid=""
+[ "$code" = 0 ] || fail "exit code after Exit: $code (expected 0)"
+
+# --- 3: Update from the loopback server, select a headline, double-click
+step "update and open a headline"
+rm -f "$work/links.txt"
+start_reader
+if wait_until 10 has_window Tarvis; then
+  main=$(windows_named Tarvis | head -n1)
+  sleep 0.5
+  eval "$(timeout 5 xdotool getwindowgeometry --shell "$main")"
+  # The client area under the menu bar is 325 pixels high; the toolbar starts at its top.
+  toolbar_top=$((HEIGHT - 325))
+  timeout 5 xdotool mousemove --window "$main" 13 $((toolbar_top + 15)) click 1
+  sleep 1
+  # Root, then the site, opened, then its second headline.
+  keys_to "$main" Home Down Right Down Down
+  # The double-click acts on the selection; far below the nodes nothing else is hit.
+  timeout 5 xdotool mousemove --window "$main" 150 $((toolbar_top + 300)) click --repeat 2 --delay 80 1
+  if wait_until 10 test -s "$work/links.txt"; then
+    expected=$(printf '1\nhttp://first.example/beta')
+    [ "$(cat "$work/links.txt")" = "$expected" ] || fail "opened: $(cat "$work/links.txt")"
+  else
+    fail "no link was handed to xdg-open"
+  fi
+  keys_to "$main" alt+f x
+else
+  fail "the main window did not appear"
+fi
+code=$(exit_code_of "$app_pid")
+app_pid=""
+[ "$code" = 0 ] || fail "exit code after the update: $code (expected 0)"
+
+if ((failures > 0)); then
+  echo "--- program output" >&2
+  cat "$work/tarvis.log" >&2
+  exit 1
+fi
+echo "all end-to-end checks passed"
