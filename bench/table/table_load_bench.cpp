@@ -18,7 +18,9 @@
 namespace {
 
 constexpr int kSites = 10000;
-constexpr int kRounds = 15;
+// Rounds alternate between the two, and the fastest of each counts: the machine's other work
+// only ever adds time.
+constexpr int kRounds = 31;
 
 void Check(int rc, sqlite3* db) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -97,6 +99,8 @@ double Millis(F&& f) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -123,10 +127,10 @@ int main() {
     std::fprintf(stderr, "loaded %zu and %zu sites, expected %d\n", engineCount, bareCount, kSites);
     return 1;
   }
-  const double e = Median(engine), b = Median(bare);
-  std::printf("load of %d active sites (median of %d rounds)\n", kSites, kRounds);
-  std::printf("  table engine, start-up load: %8.2f ms\n", e);
-  std::printf("  bare SQLite select:          %8.2f ms\n", b);
+  const double e = Fastest(engine), b = Fastest(bare);
+  std::printf("load of %d active sites, fastest of %d rounds (median in brackets)\n", kSites, kRounds);
+  std::printf("  table engine, start-up load: %8.2f ms (%.2f)\n", e, Median(engine));
+  std::printf("  bare SQLite select:          %8.2f ms (%.2f)\n", b, Median(bare));
   std::printf("  ratio: %.2f (target <= 2)\n", e / b);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <type_traits>
 
 #include "platform/base/Strings.h"
 #include "platform/table/TableImpl.h"
@@ -43,11 +44,10 @@ bool IsBlank(const std::string& s) {
 
 // ---- Impl ----------------------------------------------------------------------------------
 
-const TFieldValue& TDBISAMTable::Impl::Value(int index) const {
-  static const TFieldValue kNull;
+TStoredValue TDBISAMTable::Impl::Value(int index) const {
   const auto i = static_cast<size_t>(index);
-  if (state == dsEdit || state == dsInsert) return buffer.values[i];
-  if (state == dsInactive || view.empty()) return kNull;
+  if (state == dsEdit || state == dsInsert) return ViewOf(buffer.values[i]);
+  if (state == dsInactive || view.empty()) return {};
   return rows.Values(view[cur])[i];
 }
 
@@ -118,7 +118,6 @@ void TDBISAMTable::Impl::OpenTable() {
                                Format("Table '%s' is damaged or is not a table: it holds no table '%s'", name.c_str(), inner.c_str()));
     const auto keyColumns = std::count_if(columns.begin(), columns.end(), [](const TColumn& c) { return c.pk > 0; });
     std::string select = "SELECT _rowid_";
-    int selected = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
       const TColumn& c = columns[i];
       int size = 0;
@@ -128,13 +127,7 @@ void TDBISAMTable::Impl::OpenTable() {
         throw EDBISAMEngineError(DBISAM_BADTABLE, Format("Table '%s' is damaged or is not a table: field '%s' has the unknown type '%s'",
                                                          name.c_str(), c.name.c_str(), c.type.c_str()));
       fields.push_back(std::make_unique<TField>(table_, static_cast<int>(i), c.name, type, size));
-      // The key is the row's own number, which the statement reads first anyway.
-      if (type == ftAutoInc) {
-        columnOf.push_back(0);
-      } else {
-        columnOf.push_back(++selected);
-        select += ", " + QuoteIdentifier(c.name);
-      }
+      select += ", " + QuoteIdentifier(c.name);
     }
     select += " FROM " + sqlTable;
     selectOne = TSqliteStatement(db, select + " WHERE _rowid_ = ?1", name, TSqliteTask::Read);
@@ -167,7 +160,6 @@ void TDBISAMTable::Impl::CloseTable() {
   dataVersion = {};
   loadedVersion = -1;
   fields.clear();
-  columnOf.clear();
   db.Close();
   if (wasOpen) Notify([](TDataSetObserver* o) { o->ActiveChanged(); });
 }
@@ -179,17 +171,40 @@ int64_t TDBISAMTable::Impl::ReadDataVersion() {
   return version;
 }
 
-void TDBISAMTable::Impl::ReadRecord(TSqliteStatement& stmt, TFieldValue* values) const {
+template <typename Put>
+void TDBISAMTable::Impl::ReadColumns(const TSqliteStatement& stmt, Put put) const {
   for (size_t i = 0; i < fields.size(); ++i) {
-    const int column = columnOf[i];
-    if (fields[i]->DataType() == ftString) {
-      if (!stmt.ColumnText(column, values[i])) values[i] = TFieldValue{};
-    } else if (stmt.ColumnIsNull(column)) {
-      values[i] = TFieldValue{};
+    const int column = static_cast<int>(i) + 1;  // after the key
+    std::string_view text;
+    int64_t number = 0;
+    if (fields[i]->DataType() == ftString ? stmt.ColumnText(column, text) : stmt.ColumnInteger(column, number)) {
+      if (fields[i]->DataType() == ftString)
+        put(i, text);
+      else
+        put(i, number);
     } else {
-      values[i] = stmt.ColumnInt64(column);
+      put(i, std::monostate{});
     }
   }
+}
+
+void TDBISAMTable::Impl::ReadRecord(const TSqliteStatement& stmt, TRecordStore& store, size_t r) const {
+  TStoredValue* values = store.Values(r);
+  ReadColumns(stmt, [&](size_t i, auto value) {
+    if constexpr (std::is_same_v<decltype(value), std::string_view>)
+      values[i] = store.Keep(value);
+    else
+      values[i] = value;
+  });
+}
+
+void TDBISAMTable::Impl::ReadRecord(const TSqliteStatement& stmt, TTableRecord& record) const {
+  ReadColumns(stmt, [&](size_t i, auto value) {
+    if constexpr (std::is_same_v<decltype(value), std::string_view>)
+      record.values[i] = std::string(value);
+    else
+      record.values[i] = value;
+  });
 }
 
 void TDBISAMTable::Impl::Load() {
@@ -199,7 +214,10 @@ void TDBISAMTable::Impl::Load() {
   TRecordStore fresh(fields.size());
   fresh.Reserve(rows.Count());
   try {
-    while (selectAll.Step()) ReadRecord(selectAll, fresh.Append(selectAll.ColumnInt64(0)));
+    while (selectAll.Step()) {
+      fresh.Append(selectAll.ColumnInt64(0));
+      ReadRecord(selectAll, fresh, fresh.Count() - 1);
+    }
   } catch (...) {
     selectAll.Reset();
     throw;
@@ -253,6 +271,9 @@ void TDBISAMTable::Impl::PostRecord() {
   }
   if (state == dsEdit) {
     if (written.empty()) {
+      buffer = {};
+      changed.clear();
+      modified = false;
       EnterState(dsBrowse);
       return;
     }
@@ -291,12 +312,21 @@ void TDBISAMTable::Impl::PostRecord() {
                              Format("The record being edited in table '%s' was deleted by another program", name.c_str()));
   const int64_t rowId = state == dsEdit ? buffer.rowId : db.LastInsertRowId();
 
-  // Read the record back: the file may have filled in a key or a default value.
-  selectOne.BindInt64(1, rowId);
+  // The record is written: from here on nothing may fail, or a second post would write it
+  // twice. Read it back for the key and any default value the file filled in; should another
+  // program lock the file just now, keep what was written, with the key.
   TTableRecord stored = buffer;
   stored.rowId = rowId;
-  if (selectOne.Step()) {
-    ReadRecord(selectOne, stored.values.data());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i]->DataType() == ftAutoInc) stored.values[i] = rowId;
+  }
+  try {
+    selectOne.BindInt64(1, rowId);
+    if (selectOne.Step()) {
+      ReadRecord(selectOne, stored);
+      selectOne.Reset();
+    }
+  } catch (const EDatabaseError&) {
     selectOne.Reset();
   }
   rows.Store(stored);
@@ -474,7 +504,8 @@ void TDBISAMTable::Edit() {
     return;
   }
   d.buffer.rowId = d.rows.RowId(row);
-  d.buffer.values.assign(d.rows.Values(row), d.rows.Values(row) + d.fields.size());
+  d.buffer.values.clear();
+  for (size_t i = 0; i < d.fields.size(); ++i) d.buffer.values.push_back(CopyOf(d.rows.Values(row)[i]));
   d.changed.assign(d.fields.size(), false);
   d.modified = false;
   d.EnterState(dsEdit);

@@ -27,11 +27,11 @@ int ToInt32(int64_t value) {
 TField::TField(TDBISAMTable* dataSet, int index, std::string fieldName, TFieldType dataType, int size)
     : dataSet_(dataSet), index_(index), fieldName_(std::move(fieldName)), dataType_(dataType), size_(size) {}
 
-bool TField::IsNull() const { return IsNullValue(dataSet_->impl_->Value(index_)); }
+bool TField::IsNull() const { return std::holds_alternative<std::monostate>(dataSet_->impl_->Value(index_)); }
 
 std::string TField::AsString() const {
-  const TFieldValue& v = dataSet_->impl_->Value(index_);
-  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  const TStoredValue v = dataSet_->impl_->Value(index_);
+  if (const auto* s = std::get_if<std::string_view>(&v)) return std::string(*s);
   if (const auto* n = std::get_if<int64_t>(&v)) {
     if (dataType_ == ftBoolean) return *n != 0 ? "True" : "False";
     return IntToStr(*n);
@@ -40,15 +40,15 @@ std::string TField::AsString() const {
 }
 
 int TField::AsInteger() const {
-  const TFieldValue& v = dataSet_->impl_->Value(index_);
-  if (const auto* s = std::get_if<std::string>(&v)) return StrToInt(*s);
+  const TStoredValue v = dataSet_->impl_->Value(index_);
+  if (const auto* s = std::get_if<std::string_view>(&v)) return StrToInt(std::string(*s));
   if (const auto* n = std::get_if<int64_t>(&v)) return ToInt32(*n);
   return 0;
 }
 
 bool TField::AsBoolean() const {
-  const TFieldValue& v = dataSet_->impl_->Value(index_);
-  if (const auto* s = std::get_if<std::string>(&v)) {
+  const TStoredValue v = dataSet_->impl_->Value(index_);
+  if (const auto* s = std::get_if<std::string_view>(&v)) {
     return !s->empty() && ((*s)[0] == 'T' || (*s)[0] == 't' || (*s)[0] == 'Y' || (*s)[0] == 'y');
   }
   if (const auto* n = std::get_if<int64_t>(&v)) return *n != 0;

@@ -6,12 +6,26 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+// A value that owns its text: the record in editing.
 using TFieldValue = std::variant<std::monostate, int64_t, std::string>;
+// A value whose text lies elsewhere: in a record store, or in the record in editing.
+using TStoredValue = std::variant<std::monostate, int64_t, std::string_view>;
 
-inline bool IsNullValue(const TFieldValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline TStoredValue ViewOf(const TFieldValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return std::string_view(*s);
+  if (const auto* n = std::get_if<int64_t>(&v)) return *n;
+  return {};
+}
+
+inline TFieldValue CopyOf(const TStoredValue& v) {
+  if (const auto* s = std::get_if<std::string_view>(&v)) return std::string(*s);
+  if (const auto* n = std::get_if<int64_t>(&v)) return *n;
+  return {};
+}
 
 // One record apart from the table: the record in editing.
 struct TTableRecord {
@@ -20,22 +34,23 @@ struct TTableRecord {
 };
 
 // The records of a table in key order. Their values lie in fixed blocks of records (record r's
-// values at r % kBlock * width in block r / kBlock), so that loading thousands of sites never
-// moves the values already read, nor asks for one large block after another.
+// values at r % kBlock * width in block r / kBlock) and their texts in blocks of characters, so
+// that loading thousands of sites neither moves what it has read nor asks for memory per text.
+// Text that a record no longer uses stays in its block until the store goes.
 class TRecordStore {
 public:
   explicit TRecordStore(size_t width = 0) : width_(width) {}
 
   size_t Count() const { return rowIds_.size(); }
   int64_t RowId(size_t r) const { return rowIds_[r]; }
-  const TFieldValue* Values(size_t r) const { return blocks_[r / kBlock].get() + r % kBlock * width_; }
-  TFieldValue* Values(size_t r) { return blocks_[r / kBlock].get() + r % kBlock * width_; }
+  const TStoredValue* Values(size_t r) const { return blocks_[r / kBlock].get() + r % kBlock * width_; }
+  TStoredValue* Values(size_t r) { return blocks_[r / kBlock].get() + r % kBlock * width_; }
 
   void Reserve(size_t count) { rowIds_.reserve(count); }
   // Appends a record of NULLs and answers its values.
-  TFieldValue* Append(int64_t rowId) {
+  TStoredValue* Append(int64_t rowId) {
     const size_t r = rowIds_.size();
-    if (r / kBlock == blocks_.size()) blocks_.push_back(std::make_unique<TFieldValue[]>(kBlock * width_));
+    if (r / kBlock == blocks_.size()) blocks_.push_back(std::make_unique<TStoredValue[]>(kBlock * width_));
     rowIds_.push_back(rowId);
     return Values(r);
   }
@@ -54,21 +69,44 @@ public:
       }
       rowIds_[r] = record.rowId;
     }
-    std::copy(record.values.begin(), record.values.end(), Values(r));
+    for (size_t i = 0; i < width_; ++i) {
+      const TStoredValue v = ViewOf(record.values[i]);
+      const auto* text = std::get_if<std::string_view>(&v);
+      Values(r)[i] = text != nullptr ? TStoredValue(Keep(*text)) : v;
+    }
   }
   void Erase(size_t r) {
     for (size_t k = r; k + 1 < Count(); ++k) {
       rowIds_[k] = rowIds_[k + 1];
       std::move(Values(k + 1), Values(k + 1) + width_, Values(k));
     }
-    std::fill(Values(Count() - 1), Values(Count() - 1) + width_, TFieldValue{});
+    std::fill(Values(Count() - 1), Values(Count() - 1) + width_, TStoredValue{});
     rowIds_.pop_back();
     if (blocks_.size() > (Count() + kBlock - 1) / kBlock) blocks_.pop_back();
   }
 
+  // A lasting copy of text, in the store's own blocks.
+  std::string_view Keep(std::string_view text) {
+    if (text.size() > textLeft_) {
+      const size_t size = std::max(kTextBlock, text.size());
+      texts_.push_back(std::make_unique<char[]>(size));
+      textNext_ = texts_.back().get();
+      textLeft_ = size;
+    }
+    std::copy(text.begin(), text.end(), textNext_);
+    const std::string_view kept(textNext_, text.size());
+    textNext_ += text.size();
+    textLeft_ -= text.size();
+    return kept;
+  }
+
 private:
   static constexpr size_t kBlock = 256;
+  static constexpr size_t kTextBlock = 64 * 1024;
   size_t width_;
   std::vector<int64_t> rowIds_;
-  std::vector<std::unique_ptr<TFieldValue[]>> blocks_;
+  std::vector<std::unique_ptr<TStoredValue[]>> blocks_;
+  std::vector<std::unique_ptr<char[]>> texts_;
+  char* textNext_ = nullptr;
+  size_t textLeft_ = 0;
 };

@@ -231,7 +231,7 @@ TTri Compare(const T& a, TOp op, const T& b) {
   return r ? TTri::True : TTri::False;
 }
 
-TTri Evaluate(const Node& n, const TFieldValue* values) {
+TTri Evaluate(const Node& n, const TStoredValue* values) {
   switch (n.kind) {
     case Node::Kind::And: {
       const TTri l = Evaluate(*n.left, values);
@@ -252,8 +252,8 @@ TTri Evaluate(const Node& n, const TFieldValue* values) {
       return x == TTri::Unknown ? x : (x == TTri::True ? TTri::False : TTri::True);
     }
     case Node::Kind::Compare: {
-      const TFieldValue& v = values[static_cast<size_t>(n.fieldIndex)];
-      if (const auto* s = std::get_if<std::string>(&v)) return Compare(*s, n.op, n.constant.text);
+      const TStoredValue& v = values[static_cast<size_t>(n.fieldIndex)];
+      if (const auto* s = std::get_if<std::string_view>(&v)) return Compare(*s, n.op, std::string_view(n.constant.text));
       if (const auto* i = std::get_if<int64_t>(&v)) {
         if (n.fieldType == ftBoolean) return Compare<int64_t>(*i != 0 ? 1 : 0, n.op, n.number);
         return Compare(*i, n.op, n.number);
@@ -302,6 +302,6 @@ void TFilterExpression::Resolve(const std::function<TField*(const std::string&)>
   ResolveNode(*root_, text_, fieldByName);
 }
 
-bool TFilterExpression::Matches(const TFieldValue* values) const {
+bool TFilterExpression::Matches(const TStoredValue* values) const {
   return Evaluate(*root_, values) == TTri::True;
 }

@@ -26,7 +26,7 @@ public:
   // field. A constant of the wrong kind for its field fails like a parse error.
   void Resolve(const std::function<TField*(const std::string&)>& fieldByName);
   // Whether the record's values satisfy the expression; Resolve must have run.
-  bool Matches(const TFieldValue* values) const;
+  bool Matches(const TStoredValue* values) const;
 
   struct Node;
 

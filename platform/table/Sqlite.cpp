@@ -142,14 +142,25 @@ std::string TSqliteStatement::ColumnText(int column) const {
   return text == nullptr ? std::string() : std::string(text, static_cast<size_t>(size));
 }
 
-const char* TSqliteStatement::ColumnTextPointer(int column) const {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-  // A null pointer stands for NULL, or for memory running out while converting the value.
-  if (text == nullptr && sqlite3_column_type(stmt_, column) != SQLITE_NULL) throw EOutOfMemory(SOutOfMemory);
-  return text;
+// Both read the column's value once: a table load calls them for every field of every record.
+bool TSqliteStatement::ColumnText(int column, std::string_view& text) const {
+  sqlite3_value* value = sqlite3_column_value(stmt_, column);
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  if (p == nullptr) {
+    // A null pointer stands for NULL, or for memory running out while converting the value.
+    if (sqlite3_value_type(value) != SQLITE_NULL) throw EOutOfMemory(SOutOfMemory);
+    return false;
+  }
+  text = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(value)));
+  return true;
 }
 
-size_t TSqliteStatement::ColumnBytes(int column) const { return static_cast<size_t>(sqlite3_column_bytes(stmt_, column)); }
+bool TSqliteStatement::ColumnInteger(int column, int64_t& value) const {
+  sqlite3_value* v = sqlite3_column_value(stmt_, column);
+  if (sqlite3_value_type(v) == SQLITE_NULL) return false;
+  value = sqlite3_value_int64(v);
+  return true;
+}
 
 std::string QuoteIdentifier(std::string_view name) {
   std::string quoted = "\"";

@@ -62,19 +62,12 @@ public:
   bool ColumnIsNull(int column) const;
   int64_t ColumnInt64(int column) const;
   std::string ColumnText(int column) const;
-  // Puts a column's text into value; false (value untouched) when the column is NULL.
-  template <typename Value>
-  bool ColumnText(int column, Value& value) const {
-    const char* text = ColumnTextPointer(column);
-    if (text == nullptr) return false;
-    value.template emplace<std::string>(text, ColumnBytes(column));
-    return true;
-  }
+  // A column's text, valid until the next step; false when the column is NULL.
+  bool ColumnText(int column, std::string_view& text) const;
+  // A column's integer; false when the column is NULL.
+  bool ColumnInteger(int column, int64_t& value) const;
 
 private:
-  const char* ColumnTextPointer(int column) const;
-  size_t ColumnBytes(int column) const;
-
   sqlite3_stmt* stmt_ = nullptr;
   sqlite3* db_ = nullptr;
   std::string tableName_;

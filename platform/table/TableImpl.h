@@ -19,7 +19,6 @@ public:
   TSqliteDatabase db;
   std::string sqlTable;  // quoted name of the table inside the file
   std::vector<std::unique_ptr<TField>> fields;
-  std::vector<int> columnOf;  // each field's column in the select statements
   TSqliteStatement selectAll;
   TSqliteStatement selectOne;
   TSqliteStatement dataVersion;
@@ -44,7 +43,7 @@ public:
   std::vector<TDataSetObserver*> observers;
 
   // The current record's value of a field: the edit buffer while editing, NULL without a record.
-  const TFieldValue& Value(int index) const;
+  TStoredValue Value(int index) const;
   // Writes a field of the record in editing and tells the observers.
   void Write(TField* field, TFieldValue value);
 
@@ -53,8 +52,12 @@ public:
   // Reads every record afresh; the records in memory stay as they were when it fails.
   void Load();
   int64_t ReadDataVersion();
-  // Reads the statement's row (key, then the fields in order) into values.
-  void ReadRecord(TSqliteStatement& stmt, TFieldValue* values) const;
+  // Reads the statement's row (key, then the fields in order) into the store's record r, or
+  // into record.
+  void ReadRecord(const TSqliteStatement& stmt, TRecordStore& store, size_t r) const;
+  void ReadRecord(const TSqliteStatement& stmt, TTableRecord& record) const;
+  template <typename Put>
+  void ReadColumns(const TSqliteStatement& stmt, Put put) const;
   void ResolveFilter(TFilterExpression* expression);
   void RebuildView();
   // Whether the visible record at position satisfies the filter expression.
