@@ -19,7 +19,6 @@ void RaiseSqliteError(int rc, sqlite3* db, const std::string& tableName, TSqlite
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
-    case SQLITE_SCHEMA:
       throw EDBISAMEngineError(DBISAM_BADTABLE,
                                Format("Table '%s' is damaged or is not a table", tableName.c_str()));
     case SQLITE_NOMEM:
@@ -134,7 +133,6 @@ void TSqliteStatement::Reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-bool TSqliteStatement::ColumnIsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 int64_t TSqliteStatement::ColumnInt64(int column) const { return sqlite3_column_int64(stmt_, column); }
 std::string TSqliteStatement::ColumnText(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

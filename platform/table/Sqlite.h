@@ -59,7 +59,6 @@ public:
   bool Step();
   void Reset();
 
-  bool ColumnIsNull(int column) const;
   int64_t ColumnInt64(int column) const;
   std::string ColumnText(int column) const;
   // A column's text, valid until the next step; false when the column is NULL.
