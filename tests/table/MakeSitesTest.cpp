@@ -15,6 +15,13 @@ int RunMakeSites(const std::string& file) {
   return std::system(command.c_str());
 }
 
+// The build step that places a first table next to the program.
+int RunPlaceSites(const std::string& file) {
+  const std::string command = std::string("'") + CMAKE_COMMAND + "' -DMAKE_SITES='" + MAKE_SITES + "' -DSITES_FILE='" +
+                              file + "' -P '" + PLACE_SITES + "' >/dev/null 2>&1";
+  return std::system(command.c_str());
+}
+
 std::string Contents(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream s;
@@ -53,6 +60,18 @@ TEST(MakeSites, RefusesToOverwriteAnExistingFile) {
   const std::string before = Contents(file);
   EXPECT_NE(RunMakeSites(file), 0);
   EXPECT_EQ(Contents(file), before);
+}
+
+TEST(MakeSites, TheBuildPlacesATableOnlyWhereNoneIs) {
+  TempFolder folder;
+  const std::string file = folder.File("Sites.DAT");
+  ASSERT_EQ(RunPlaceSites(file), 0);
+  const std::string first = Contents(file);
+  EXPECT_FALSE(first.empty());
+  TestConnection(file).Exec("UPDATE Sites SET Active = 0;");
+  const std::string edited = Contents(file);
+  EXPECT_EQ(RunPlaceSites(file), 0);
+  EXPECT_EQ(Contents(file), edited);
 }
 
 }  // namespace
