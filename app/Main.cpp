@@ -56,6 +56,20 @@ TNewsItem* TNewsCollection::GetItem(int index) const {
   return static_cast<TNewsItem*>(TCollection::GetItem(index));
 }
 
+const TNewsItem* FindNews(const TNewsCollection& list, int nodeIndex) {
+  // Records stand in the order their nodes were added, with strictly increasing indices, so the
+  // first record with the index is found by halving.
+  int low = 0;
+  int high = list.Count();
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (list.GetItem(middle)->NodeIndex < nodeIndex) low = middle + 1;
+    else high = middle;
+  }
+  if (low < list.Count() && list.GetItem(low)->NodeIndex == nodeIndex) return list.GetItem(low);
+  return nullptr;
+}
+
 bool IsWebAddress(const std::string& link) {
   const size_t colon = link.find(':');
   if (colon == std::string::npos) return false;
@@ -183,17 +197,27 @@ void TfrmMain::btnUpdateClick(QObject*) {
 
 void TfrmMain::rssSourcesRSSDataRetrieved(TRSSSources*, TStream* Stream, std::string Site) {
   rssParser->ParseStream(Stream);
-  TTreeNode* siteNode = tvList->AddChild(RootNode, Site);
-  TRSSListedItemCollection* items = rssParser->ListedItems;
-  const int count = items->Count();
-  for (int i = 0; i < count; ++i) {
-    const TRSSListedItem* item = items->GetItem(i);
-    TTreeNode* node = tvList->AddChild(siteNode, item->Title);
-    TNewsItem* news = NewsList->Add();
-    news->Title = item->Title;
-    news->Link = item->Link;
-    news->NodeIndex = tvList->AbsoluteIndex(node);
+  // The site's node takes its headline nodes before it joins the tree as the last node of the
+  // pre-order walk, which spares the view a notice per headline; each record gets the index its
+  // node has once joined. Whatever was added joins even if something fails on the way.
+  TTreeNode* siteNode = TTreeView::CreateNode(Site);
+  const int siteIndex = tvList->Count();
+  try {
+    TRSSListedItemCollection* items = rssParser->ListedItems;
+    const int count = items->Count();
+    for (int i = 0; i < count; ++i) {
+      const TRSSListedItem* item = items->GetItem(i);
+      tvList->AddChild(siteNode, item->Title);
+      TNewsItem* news = NewsList->Add();
+      news->Title = item->Title;
+      news->Link = item->Link;
+      news->NodeIndex = siteIndex + 1 + i;
+    }
+  } catch (...) {
+    tvList->AttachChild(RootNode, siteNode);
+    throw;
   }
+  tvList->AttachChild(RootNode, siteNode);
   RootNode->setExpanded(true);
 }
 
@@ -212,16 +236,11 @@ void TfrmMain::ExitClick(QObject*) { close(); }
 void TfrmMain::tvListDblClick(QObject*) {
   TTreeNode* node = tvList->Selected();
   if (node == nullptr) return;
-  const int index = tvList->AbsoluteIndex(node);
-  const int count = NewsList->Count();
-  for (int i = 0; i < count; ++i) {
-    const TNewsItem* news = NewsList->GetItem(i);
-    if (news->NodeIndex != index) continue;
-    // The link goes over exactly as stored, up to a NUL as a C string would end.
-    const std::string link(UpToNul(news->Link));
-    if (IsWebAddress(link)) OpenLink(link);
-    return;
-  }
+  const TNewsItem* news = FindNews(*NewsList, tvList->AbsoluteIndex(node));
+  if (news == nullptr) return;
+  // The link goes over exactly as stored, up to a NUL as a C string would end.
+  const std::string link(UpToNul(news->Link));
+  if (IsWebAddress(link)) OpenLink(link);
 }
 
 void TfrmMain::About1Click(QObject*) {

@@ -103,5 +103,8 @@ extern TfrmMain* frmMain;
 // The tree's current root node.
 extern TTreeNode* RootNode;
 
+// The first record whose NodeIndex is nodeIndex, or nullptr.
+const TNewsItem* FindNews(const TNewsCollection& list, int nodeIndex);
+
 // Whether link's scheme, the text before its first colon, is http or https in any case.
 bool IsWebAddress(const std::string& link);

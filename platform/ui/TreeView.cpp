@@ -7,6 +7,12 @@
 
 namespace {
 
+int SubtreeSize(const TTreeNode* node) {
+  int size = 1;
+  for (int i = 0; i < node->childCount(); ++i) size += SubtreeSize(node->child(i));
+  return size;
+}
+
 TTreeNode* NewNode(const std::string& text) {
   auto* node = new TTreeNode(QStringList{QString::fromStdString(text)});
   // Node texts can be edited in place; nothing depends on them afterwards.
@@ -52,8 +58,17 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::string& text) {
   if (parent == nullptr) return Add(text);
   TTreeNode* node = NewNode(text);
   parent->addChild(node);
-  ++count_;
+  if (parent->treeWidget() == this) ++count_;
   return node;
+}
+
+TTreeNode* TTreeView::CreateNode(const std::string& text) { return NewNode(text); }
+
+void TTreeView::AttachChild(TTreeNode* parent, TTreeNode* node) {
+  const int added = SubtreeSize(node);
+  if (parent == nullptr) addTopLevelItem(node);
+  else parent->addChild(node);
+  count_ += added;
 }
 
 void TTreeView::Clear() {

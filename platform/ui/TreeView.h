@@ -18,8 +18,14 @@ public:
   // Adds a top-level node after the last one. Nodes are added through Add and AddChild only,
   // which keep the node count.
   TTreeNode* Add(const std::string& text);
-  // Adds a node as the last child of parent.
+  // Adds a node as the last child of parent. The parent may be a node of no tree yet.
   TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+  // A node of no tree yet. Giving a node its children before it joins the tree costs the view
+  // one notice instead of one per child.
+  static TTreeNode* CreateNode(const std::string& text);
+  // Makes node, with every node under it, the last child of parent, or the last top-level node
+  // when parent is nullptr.
+  void AttachChild(TTreeNode* parent, TTreeNode* node);
   // Removes every node.
   void Clear();
   // The number of nodes in the whole tree.

@@ -272,6 +272,14 @@ TEST_F(MainWindowTest, AboutShowsTheAboutDialogModally) {
   EXPECT_TRUE(shownModally);
 }
 
+TEST_F(MainWindowTest, TheLookupFindsTheRecordOfAnIndexOrNone) {
+  TNewsCollection list;
+  EXPECT_EQ(FindNews(list, 0), nullptr);
+  for (int index : {2, 3, 5, 6, 7}) list.Add()->NodeIndex = index;
+  for (int index : {2, 3, 5, 6, 7}) EXPECT_EQ(FindNews(list, index)->NodeIndex, index);
+  for (int index : {-1, 0, 1, 4, 8}) EXPECT_EQ(FindNews(list, index), nullptr) << index;
+}
+
 TEST_F(MainWindowTest, TheNewsListRefusesAnIndexOutOfBounds) {
   TNewsCollection list;
   list.Add();

@@ -32,6 +32,19 @@ TEST_F(TreeViewTest, AbsoluteIndicesCountEveryNodeInPreOrderCollapsedOnesInclude
   EXPECT_EQ(tree.AbsoluteIndex(nullptr), -1);
 }
 
+TEST_F(TreeViewTest, ANodeGivenItsChildrenBeforeJoiningCountsThemWhenItJoins) {
+  TTreeNode* root = tree.Add("root");
+  TTreeNode* site = TTreeView::CreateNode("site");
+  tree.AddChild(tree.AddChild(site, "a"), "a1");
+  TTreeNode* b = tree.AddChild(site, "b");
+  EXPECT_EQ(tree.Count(), 1);
+  tree.AttachChild(root, site);
+  EXPECT_EQ(tree.Count(), 5);
+  EXPECT_EQ(tree.AbsoluteIndex(site), 1);
+  EXPECT_EQ(tree.AbsoluteIndex(b), 4);
+  EXPECT_EQ(tree.AbsoluteIndex(tree.AddChild(root, "next")), 5);
+}
+
 TEST_F(TreeViewTest, ClearingStartsTheNumberingOver) {
   tree.AddChild(tree.Add("old"), "child");
   tree.Clear();
