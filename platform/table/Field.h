@@ -35,7 +35,8 @@ public:
   bool AsBoolean() const;
 
   // Writing needs the table in edit or insert mode ("Dataset not in edit or insert mode").
-  // A string longer than the field is cut to Size() characters.
+  // A string longer than the field is cut to Size() characters; an empty string makes the field
+  // NULL. Writing the value the field holds already does not count as a change.
   void SetAsString(const std::string& value);
   void SetAsInteger(int value);
   void SetAsBoolean(bool value);

@@ -93,6 +93,12 @@ private:
   }
 
   std::unique_ptr<Node> ParseNot() {
+    // Parentheses and NOT recurse; a bound keeps a pathological text from exhausting the stack.
+    if (++depth_ > kMaxDepth) Fail("it nests too deeply", token_);
+    struct TLeave {
+      int& depth;
+      ~TLeave() { --depth; }
+    } leave{depth_};
     if (IsKeyword(token_, "NOT")) {
       Advance();
       return Binary(Node::Kind::Not, ParseNot(), nullptr);
@@ -212,8 +218,10 @@ private:
     }
   }
 
+  static constexpr int kMaxDepth = 200;
   const std::string& text_;
   size_t pos_ = 0;
+  int depth_ = 0;
   TToken token_;
 };
 

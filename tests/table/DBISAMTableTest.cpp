@@ -349,6 +349,10 @@ TEST_F(TableTest, AFilterThatCannotBeUsedFailsWithAClearMessageAndKeepsTheOldOne
     EXPECT_EQ(t->Filter(), "Active = TRUE");
     EXPECT_EQ(t->RecordCount(), 2);
   }
+  const std::string deep = std::string(100000, '(') + "Active = TRUE";
+  EXPECT_THROW(t->SetFilter(deep), EDBISAMEngineError);
+  EXPECT_NO_THROW(t->SetFilter(std::string(50, '(') + "Active = TRUE" + std::string(50, ')')));
+  t->SetFilter("Active = TRUE");
   t->SetName("dbSites");
   {
     const auto e = Thrown<EDatabaseError>([&] { t->SetFilter("Missing = 1"); });
