@@ -1,6 +1,8 @@
 #include "platform/ui/TreeView.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QTreeWidgetItemIterator>
 
 #include "platform/ui/Application.h"
@@ -103,4 +105,22 @@ void TTreeView::mousePressEvent(QMouseEvent* event) {
 void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeWidget::mouseDoubleClickEvent(event);
   if (OnDblClick) Guarded([&] { OnDblClick(this); });
+}
+
+bool TTreeView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const TTreeNode* node = itemAt(help->pos());
+  if (node != nullptr) {
+    const QRect rect = visualItemRect(node);
+    constexpr int kTextMargins = 8;  // the item's own padding on both sides of its text
+    const int textRight = rect.left() + fontMetrics().horizontalAdvance(node->text(0)) + kTextMargins;
+    if (textRight > viewport()->width()) {
+      QToolTip::showText(help->globalPos(), node->text(0), viewport(), rect);
+      return true;
+    }
+  }
+  QToolTip::hideText();
+  event->ignore();
+  return true;
 }

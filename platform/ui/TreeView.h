@@ -43,6 +43,8 @@ protected:
   // A press away from every node leaves the selection as it is.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // A node whose text is cut off by the tree's edge shows its whole text as a tooltip.
+  bool viewportEvent(QEvent* event) override;
 
 private:
   int count_ = 0;

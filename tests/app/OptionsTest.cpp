@@ -128,7 +128,14 @@ TEST_F(OptionsTest, ClosingTheDialogEitherWayLoadsTheActiveSitesAgain) {
   for (bool okButton : {true, false}) {
     SCOPED_TRACE(okButton ? "OK button" : "close box");
     form->rssSources->RSSSourceList()->Clear();
-    Configure([this] { dialog->dbNav->Button(nbNext)->click(); }, okButton);
+    Configure(
+        [this] {
+          dialog->dbNav->Button(nbNext)->click();
+          // No Cancel button: Escape leaves the dialog open.
+          QTest::keyClick(dialog.get(), Qt::Key_Escape);
+          EXPECT_TRUE(dialog->isVisible());
+        },
+        okButton);
     EXPECT_TRUE(visibleWhileRunning);
     EXPECT_EQ(Loaded(), expected);
     EXPECT_FALSE(dialog->dbSites->Filtered());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "platform/ui/TreeView.h"
 #include "tests/ui/UiTestSupport.h"
@@ -71,6 +73,21 @@ TEST_F(TreeViewTest, ADoubleClickAnywhereRaisesOnDblClickAndTheSelectionIsWhatIt
   QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 180));
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(tree.Selected(), root);
+}
+
+TEST_F(TreeViewTest, ANodeCutOffByTheEdgeShowsItsWholeTextAsATooltip) {
+  tree.resize(120, 100);
+  tree.show();
+  TTreeNode* shortNode = tree.Add("Short");
+  TTreeNode* longNode = tree.Add("A headline far too long for so narrow a tree");
+  auto tipAt = [&](TTreeNode* node) {
+    const QPoint at = tree.visualItemRect(node).center();
+    QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tipAt(shortNode), QString());
+  EXPECT_EQ(tipAt(longNode), longNode->text(0));
 }
 
 TEST_F(TreeViewTest, NodeTextsCanBeEditedInPlace) {
