@@ -20,7 +20,6 @@
 #include "platform/ui/OpenLink.h"
 #include "platform/ui/ToolBar.h"
 
-
 // Resources compiled into a static library register only when asked to.
 static void InitResources() { Q_INIT_RESOURCE(tarvis); }
 
@@ -147,7 +146,6 @@ void TfrmMain::CreateActions() {
   for (const Spec& s : specs) {
     QAction* action = Named(new QAction(s.name, actTool), s.name);
     action->setToolTip(s.hint);
-    action->setStatusTip(s.hint);
     action->setIcon(imgList->GetIcon(s.picture));
     const auto handler = s.handler;
     connect(action, &QAction::triggered, this,
@@ -178,7 +176,9 @@ void TfrmMain::CreateToolBar(QWidget* client) {
   btnConfig = Named(ToolBar1->AddButton(actConfig), "btnConfig");
   ToolButton3 = Named(ToolBar1->AddSeparator(8), "ToolButton3");
   btnExit = Named(ToolBar1->AddButton(actExit), "btnExit");
-  for (QToolButton* b : {btnUpdate, btnConfig, btnExit}) b->setIconSize(QSize(imgList->Width(), imgList->Height()));
+  for (QToolButton* b : {btnUpdate, btnConfig, btnExit}) {
+    b->setIconSize(QSize(imgList->Width(), imgList->Height()));
+  }
 }
 
 void TfrmMain::FormCreate(QObject*) {

@@ -36,7 +36,8 @@ std::string Document(int items) {
     const std::string n = std::to_string(i);
     xml += "<item><title>Headline number " + n + " about something that happened</title>"
            "<link>http://bench.example/articles/" + n + ".html</link>"
-           "<description>A short teaser for story " + n + ", long enough to look real.</description></item>\n";
+           "<description>A short teaser for story " + n +
+           ", long enough to look real.</description></item>\n";
   }
   return xml + "</channel></rss>\n";
 }

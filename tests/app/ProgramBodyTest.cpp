@@ -36,7 +36,8 @@ protected:
 };
 
 TEST_F(ProgramBodyTest, ANormalStartShowsTheMainWindowWithTheSitesNextToTheProgram) {
-  PutTableNextToProgram("INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Here', 'http://here/', 5, 1);");
+  PutTableNextToProgram(
+      "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Here', 'http://here/', 5, 1);");
   // A working folder with a table of its own plays no part.
   TempFolder elsewhere;
   MakeSitesTable(elsewhere, "INSERT INTO Sites (Name, URL, Active) VALUES ('There', 'http://there/', 1);");
