@@ -123,9 +123,10 @@ void FillTree(TfrmMain& form, int sites, int items) {
   }
 }
 
-double LookupSeconds(TfrmMain& form, int sites, int items, int repeats) {
+// The time of one double-click on the last headline, or on the last headline of the middle site.
+double LookupSeconds(TfrmMain& form, int sites, int items, int repeats, bool middle = false) {
   FillTree(form, sites, items);
-  TTreeNode* site = RootNode->child(RootNode->childCount() - 1);
+  TTreeNode* site = RootNode->child(middle ? RootNode->childCount() / 2 : RootNode->childCount() - 1);
   TTreeNode* last = site->child(site->childCount() - 1);
   form.tvList->clearSelection();
   last->setSelected(true);
@@ -147,6 +148,13 @@ void LookupBench(TfrmMain& form) {
   std::printf("  1,000 headlines:  %8.2f us\n", small * 1e6);
   std::printf("  10,000 headlines: %8.2f us\n", large * 1e6);
   std::printf("  ratio: %.2f for 10x the headlines (target <= 12)\n", large / small);
+  // A node inside the tree has its index counted by a walk of the nodes before it.
+  const double smallMiddle = LookupSeconds(form, 10, 100, repeats / 10, true);
+  const double largeMiddle = LookupSeconds(form, 100, 100, repeats / 10, true);
+  std::printf("double-click lookup of a headline in the middle (for context):\n");
+  std::printf("  1,000 headlines:  %8.2f us\n", smallMiddle * 1e6);
+  std::printf("  10,000 headlines: %8.2f us\n", largeMiddle * 1e6);
+  std::printf("  ratio: %.2f for 10x the headlines\n", largeMiddle / smallMiddle);
 }
 
 }  // namespace
