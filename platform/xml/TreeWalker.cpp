@@ -1,5 +1,7 @@
 #include "platform/xml/TreeWalker.h"
 
+#include <vector>
+
 #include "platform/xml/XmlExceptions.h"
 
 TdomTreeWalker::TdomTreeWalker(TdomNode* root, TdomWhatToShow whatToShow, TdomNodeFilter* filter,
@@ -31,13 +33,33 @@ TdomNode* TdomTreeWalker::Settle(TdomNode* node) {
 }
 
 TdomNode* TdomTreeWalker::parentNode() {
-  TdomNode* node = current_;
-  while (node != root_) {
-    node = node->parentNode();
-    if (node == nullptr) return nullptr;
-    if (Judge(node) == FILTER_ACCEPT) return Settle(node);
+  if (current_ == root_) return nullptr;
+  TdomNode* parent = current_->parentNode();
+  if (parent == nullptr) return nullptr;
+  if (Judge(parent) == FILTER_ACCEPT) return Settle(parent);
+  return Settle(VisibleAncestorOfInvisible(parent));
+}
+
+TdomNode* TdomTreeWalker::VisibleAncestorOfInvisible(TdomNode* node) {
+  std::vector<TdomNode*> climbed;
+  TdomNode* found = nullptr;
+  for (;;) {
+    if (node == root_) break;
+    if (auto known = visibleAncestors_.find(node); known != visibleAncestors_.end()) {
+      found = known->second;
+      break;
+    }
+    climbed.push_back(node);
+    TdomNode* parent = node->parentNode();
+    if (parent == nullptr) break;
+    if (Judge(parent) == FILTER_ACCEPT) {
+      found = parent;
+      break;
+    }
+    node = parent;
   }
-  return nullptr;
+  for (TdomNode* n : climbed) visibleAncestors_.emplace(n, found);
+  return found;
 }
 
 TdomNode* TdomTreeWalker::firstChild() {

@@ -3,6 +3,7 @@
 // the filter accepts and whose type is in whatToShow.
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "platform/xml/Dom.h"
 
@@ -19,6 +20,10 @@ public:
 // (FILTER_SKIP, or a type outside whatToShow) is invisible but its children are looked at in
 // its place; a rejected node hides its whole subtree. Each move returns the node moved to, or nil
 // leaving currentNode where it was. Every move is a loop: no recursion per level of depth.
+//
+// The walker takes the filter's verdict on a node to stay the same during a walk: parentNode
+// remembers where the nearest visible ancestor of each invisible node it climbed through is, so
+// that many nodes under deep invisible nesting do not each climb all of it.
 class TdomTreeWalker {
 public:
   TdomTreeWalker(const TdomTreeWalker&) = delete;
@@ -47,10 +52,13 @@ private:
   // The children the walker looks at: none inside an entity reference it does not expand.
   TdomNode* ChildrenOf(TdomNode* node) const;
   TdomNode* Settle(TdomNode* node);
+  // The nearest visible ancestor of an invisible node, up to the root; nil when there is none.
+  TdomNode* VisibleAncestorOfInvisible(TdomNode* node);
 
   TdomNode* root_;
   TdomWhatToShow whatToShow_;
   TdomNodeFilter* filter_;
   bool expandEntityReferences_;
   TdomNode* current_;
+  std::unordered_map<TdomNode*, TdomNode*> visibleAncestors_;
 };

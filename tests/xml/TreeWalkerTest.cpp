@@ -35,7 +35,7 @@ std::string Name(const TdomNode* node) {
 
 // A document and a walker over its root element.
 struct WalkFixture {
-  WalkFixture(std::string_view xml, std::map<std::string, TdomFilterResult> rules,
+  WalkFixture(const std::string& xml, std::map<std::string, TdomFilterResult> rules,
               TdomWhatToShow show = kElementsTextCdata)
       : filter(std::move(rules)) {
     doc = xml_.Parse(xml);
@@ -118,6 +118,25 @@ TEST(TreeWalker, ParentNodeIsTheNearestVisibleAncestorAndTheRootOnlyWhenVisible)
   visibleRoot.At("a");
   EXPECT_EQ(Name(visibleRoot.walker->parentNode()), "r");
   EXPECT_EQ(Name(visibleRoot.walker->parentNode()), "nil");
+}
+
+TEST(TreeWalker, ManyNodesUnderDeepInvisibleNestingClimbItOnlyOnce) {
+  constexpr int kDepth = 2000;
+  std::string inner;
+  for (int i = 0; i < kDepth; ++i) inner += "<s>";
+  for (int i = 0; i < kDepth; ++i) inner += "<v/>";
+  for (int i = 0; i < kDepth; ++i) inner += "</s>";
+  for (const bool rootVisible : {true, false}) {
+    WalkFixture w("<r>" + inner + "</r>", {{"s", S}, {"r", rootVisible ? FILTER_ACCEPT : S}});
+    int found = 0;
+    for (TdomNode* v = w.walker->firstChild(); v != nullptr; v = v->nextSibling()) {
+      w.walker->SetCurrentNode(v);
+      found += Name(w.walker->parentNode()) == (rootVisible ? "r" : "nil");
+    }
+    EXPECT_EQ(found, kDepth);
+    // Climbing the whole nesting for every node would ask about kDepth * kDepth nodes.
+    EXPECT_LT(w.filter.asked, 10 * kDepth);
+  }
 }
 
 TEST(TreeWalker, NextNodeGoesThroughVisibleNodesInDocumentOrder) {
