@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parser.ParseStream(&stream);
   for (int i = 0; i < parser.ListedItems->Count(); ++i) {
     const TRSSListedItem* item = parser.ListedItems->GetItem(i);
-    if (item->Title.size() + item->Link.size() + item->Description.size() > 2 * size + 64) __builtin_trap();
+    // No field holds more than the whole document in UTF-8 (at most three bytes per byte read).
+    if (item->Title.size() + item->Link.size() + item->Description.size() > 9 * size + 64) __builtin_trap();
   }
   return 0;
 }

@@ -403,18 +403,57 @@ void Feed(XML_Parser parser, DomBuilder& builder, std::string_view text, bool la
   } while (!text.empty());
 }
 
-void BuildDocument(ByteSource& source, TdomDocument* document) {
-  std::string raw = ReadPrefix(source);
-  const XmlEncodingChoice encoding = ChooseXmlEncoding(raw);
-  raw.erase(0, encoding.bomLength);
-  std::unique_ptr<Utf8Converter> converter;
-  std::string text;
-  if (encoding.iconvName.empty()) {
-    text = std::move(raw);
-  } else {
-    converter = std::make_unique<Utf8Converter>(encoding.iconvName);
-    converter->Convert(raw, text, false);
+// The document in UTF-8, piece by piece, whatever its encoding.
+class Utf8Input {
+public:
+  explicit Utf8Input(ByteSource& source) : source_(source), prefix_(ReadPrefix(source)), chunk_(kChunk) {
+    const XmlEncodingChoice encoding = ChooseXmlEncoding(prefix_);
+    prefix_.erase(0, encoding.bomLength);
+    if (!encoding.iconvName.empty()) converter_ = std::make_unique<Utf8Converter>(encoding.iconvName);
   }
+
+  // Appends the next piece to out; false when that was the last one.
+  bool Next(std::string& out) {
+    if (!prefixTaken_) {
+      prefixTaken_ = true;
+      Put(prefix_, out, false);
+      std::string().swap(prefix_);
+      return true;
+    }
+    const size_t got = source_.Read(chunk_.data(), chunk_.size());
+    Put(std::string_view(chunk_.data(), got), out, got == 0);
+    return got != 0;
+  }
+
+private:
+  void Put(std::string_view bytes, std::string& out, bool last) {
+    if (converter_) {
+      converter_->Convert(bytes, out, last);
+    } else {
+      out.append(bytes);
+    }
+  }
+
+  ByteSource& source_;
+  std::string prefix_;
+  std::vector<char> chunk_;
+  std::unique_ptr<Utf8Converter> converter_;
+  bool prefixTaken_ = false;
+};
+
+// True while text may hold the start of an XML declaration but not yet its end.
+bool DeclarationUnfinished(const std::string& text) {
+  constexpr std::string_view kStart = "<?xml";
+  const size_t n = std::min(text.size(), kStart.size());
+  return text.compare(0, n, kStart, 0, n) == 0 && text.find("?>") == std::string::npos &&
+         text.size() < kDeclarationWindow;
+}
+
+void BuildDocument(ByteSource& source, TdomDocument* document) {
+  Utf8Input input(source);
+  std::string text;
+  bool more = input.Next(text);
+  while (more && DeclarationUnfinished(text)) more = input.Next(text);
 
   // expat turns off what keeps undeclared entities as references when a document stands alone;
   // the declaration's standalone is ours to heed, so expat sees blanks in its place.
@@ -426,15 +465,11 @@ void BuildDocument(ByteSource& source, TdomDocument* document) {
 
   ExpatHandle expat;
   DomBuilder builder(expat.get(), document, standaloneYes);
-  std::vector<char> chunk(kChunk);
   for (;;) {
-    const size_t got = source.Read(chunk.data(), chunk.size());
-    const bool last = got == 0;
-    if (converter) converter->Convert(std::string_view(chunk.data(), got), text, last);
-    else text.append(chunk.data(), got);
-    Feed(expat.get(), builder, text, last);
+    Feed(expat.get(), builder, text, !more);
     text.clear();
-    if (last) break;
+    if (!more) break;
+    more = input.Next(text);
   }
 }
 

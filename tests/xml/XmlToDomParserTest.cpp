@@ -214,6 +214,15 @@ TEST(XmlToDomParser, ExternalSubsetIsRefusedUnlessTheDocumentStandsAlone) {
             "!DOCTYPE rss rss[]");
 }
 
+TEST(XmlToDomParser, StandaloneIsHeededInAnyEncoding) {
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>";
+  const std::string doctype = "<!DOCTYPE a SYSTEM \"a.dtd\">";
+  for (int64_t piece : {INT64_MAX, int64_t{1}, int64_t{3}}) {
+    XmlFixture f;
+    EXPECT_EQ(Shape(f.Parse(Utf16(declaration + doctype + "<a>&x;</a>", true), piece)), "!DOCTYPE a a[&x;]");
+  }
+}
+
 TEST(XmlToDomParser, ReadsTheStreamFromItsFirstByte) {
   XmlFixture f;
   TStringStream stream("<a>x</a>");
