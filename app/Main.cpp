@@ -131,19 +131,19 @@ void TfrmMain::CreateActions() {
   imgList->Add(QPixmap(":/toolbar/update.png"));
   imgList->Add(QPixmap(":/toolbar/options.png"));
 
-  struct Spec {
+  struct ActionLayout {
     QAction** action;
     const char* name;
     const char* hint;
     int picture;
     void (TfrmMain::*handler)(QObject*);
   };
-  const Spec specs[] = {
+  const ActionLayout layouts[] = {
       {&actUpdate, "actUpdate", "Update News", kUpdatePicture, &TfrmMain::btnUpdateClick},
       {&actConfig, "actConfig", "Configuration", kOptionsPicture, &TfrmMain::ConfigClick},
       {&actExit, "actExit", "Exit", kExitPicture, &TfrmMain::ExitClick},
   };
-  for (const Spec& s : specs) {
+  for (const ActionLayout& s : layouts) {
     QAction* action = Named(new QAction(s.name, actTool), s.name);
     action->setToolTip(s.hint);
     action->setIcon(imgList->GetIcon(s.picture));

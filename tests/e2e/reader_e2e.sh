@@ -128,8 +128,8 @@ code=$(exit_code_of "$app_pid")
 app_pid=""
 [ "$code" = 1 ] || fail "exit code without Sites.DAT: $code (expected 1)"
 
-# --- 2: a normal start, then Exit from the File menu
-step "normal start and Exit"
+# --- 2: a normal start, the About dialog from the Help menu, then Exit from the File menu
+step "normal start, About, and Exit"
 port_file="$work/port"
 "$feed_server" "$feed_document" 60 >"$port_file" &
 server_pid=$!
@@ -141,7 +141,22 @@ start_reader
 if wait_until 10 has_window Tarvis; then
   main=$(windows_named Tarvis | head -n1)
   sleep 0.5
-  keys_to "$main" alt+f x
+  keys_to "$main" alt+h a
+  if wait_until 10 has_window About; then
+    about=$(windows_named About | head -n1)
+    keys_to "$about" Escape
+    sleep 0.5
+    has_window About || fail "Escape closed the About dialog"
+    keys_to "$about" Return
+    wait_until 10 bash -c "! xdotool search --onlyvisible --name '^About\$'" || fail "Return did not close About"
+  else
+    fail "Help > About showed no About dialog"
+  fi
+  # Without a window manager the first key after a modal dialog may be lost: ask again.
+  for _ in 1 2 3; do
+    keys_to "$main" alt+f x
+    wait_until 3 bash -c "! kill -0 $app_pid" && break
+  done
 else
   fail "the main window did not appear"
 fi
