@@ -11,6 +11,7 @@
 #include <expat.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,10 +90,18 @@ Figures Measure(int items) {
   f.bytes = static_cast<double>(xml.size());
   f.expat = 1e30;
   for (int run = 0; run < 3; ++run) {
+    // Fed 64 KB at a time, as ParseStream feeds it: in one piece, expat would first copy the whole
+    // document into a buffer of its own, and the baseline would time that copy too.
     f.expat = std::min(f.expat, Seconds([&] {
       XML_Parser p = XML_ParserCreate(nullptr);
-      if (XML_Parse(p, xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK) {
-        std::fprintf(stderr, "expat: %s\n", XML_ErrorString(XML_GetErrorCode(p)));
+      constexpr size_t kPiece = 64 * 1024;
+      for (size_t at = 0; at <= xml.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, xml.size() - at);
+        const bool last = at + kPiece > xml.size();
+        if (XML_Parse(p, xml.data() + at, static_cast<int>(n), last) != XML_STATUS_OK) {
+          std::fprintf(stderr, "expat: %s\n", XML_ErrorString(XML_GetErrorCode(p)));
+          break;
+        }
       }
       XML_ParserFree(p);
     }));
