@@ -377,14 +377,16 @@ private:
 // Reads the first bytes of the document: enough to hold its XML declaration whole.
 std::string ReadPrefix(ByteSource& source) {
   std::string prefix;
+  std::vector<char> chunk(kChunk);
+  size_t close = std::string::npos;
   for (;;) {
     const size_t used = prefix.size();
-    prefix.resize(used + kChunk);
-    const size_t got = source.Read(prefix.data() + used, kChunk);
-    prefix.resize(used + got);
+    const size_t got = source.Read(chunk.data(), chunk.size());
     if (got == 0) break;
+    prefix.append(chunk.data(), got);
+    // Only the new bytes are searched: a stream may hand them out one at a time.
+    if (close == std::string::npos) close = prefix.find('>', used);
     // One byte more than the '>' keeps a UTF-16 '>' whole.
-    const size_t close = prefix.find('>');
     if ((close != std::string::npos && close + 1 < prefix.size()) || prefix.size() >= kDeclarationWindow) break;
   }
   return prefix;
@@ -441,19 +443,23 @@ private:
   bool prefixTaken_ = false;
 };
 
-// True while text may hold the start of an XML declaration but not yet its end.
-bool DeclarationUnfinished(const std::string& text) {
+// True while text may hold the start of an XML declaration but not yet its end; searched holds
+// how much of text was already searched for the end.
+bool DeclarationUnfinished(const std::string& text, size_t& searched) {
   constexpr std::string_view kStart = "<?xml";
   const size_t n = std::min(text.size(), kStart.size());
-  return text.compare(0, n, kStart, 0, n) == 0 && text.find("?>") == std::string::npos &&
-         text.size() < kDeclarationWindow;
+  if (text.compare(0, n, kStart, 0, n) != 0 || text.size() >= kDeclarationWindow) return false;
+  const bool ended = text.find("?>", searched == 0 ? 0 : searched - 1) != std::string::npos;
+  searched = text.size();
+  return !ended;
 }
 
 void BuildDocument(ByteSource& source, TdomDocument* document) {
   Utf8Input input(source);
   std::string text;
   bool more = input.Next(text);
-  while (more && DeclarationUnfinished(text)) more = input.Next(text);
+  size_t searched = 0;
+  while (more && DeclarationUnfinished(text, searched)) more = input.Next(text);
 
   // expat turns off what keeps undeclared entities as references when a document stands alone;
   // the declaration's standalone is ours to heed, so expat sees blanks in its place.

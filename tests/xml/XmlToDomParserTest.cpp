@@ -223,6 +223,16 @@ TEST(XmlToDomParser, StandaloneIsHeededInAnyEncoding) {
   }
 }
 
+TEST(XmlToDomParser, LongTextArrivingAByteAtATimeIsSearchedOnce) {
+  // Neither the search for the end of the declaration nor the one for its '>' starts over with
+  // every byte: a quarter of a megabyte a byte at a time stays quick.
+  const std::string filler(256 * 1024, 'x');
+  for (const std::string& bytes : {filler, "<?xml version='1>'" + filler}) {
+    XmlFixture f;
+    EXPECT_THROW(f.Parse(bytes, 1), EParserException);
+  }
+}
+
 TEST(XmlToDomParser, ReadsTheStreamFromItsFirstByte) {
   XmlFixture f;
   TStringStream stream("<a>x</a>");
