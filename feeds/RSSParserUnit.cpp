@@ -124,17 +124,24 @@ bool HoldsHttpAddress(std::string_view line) { return AnsiPos("http://", line) !
 void TRSSParser::ParseText(TStream* stream) {
   ListedItems->Clear();
 
+  // A memory stream (what a fetch delivers) is read in place: it always holds what its size
+  // says, and copying a large document first would cost more than reading it. Any other
+  // stream is copied whole, which also checks that it delivers its size.
   std::string text;
-  {
+  std::string_view rest;
+  if (auto* memory = dynamic_cast<TMemoryStream*>(stream)) {
+    rest = std::string_view(memory->Memory(), static_cast<size_t>(memory->Size()));
+    memory->Seek(0, TSeekOrigin::soEnd);
+  } else {
     auto copy = std::make_unique<TStringStream>();
     // Sized once up front, so that a large text is not regrown chunk by chunk.
     copy->SetSize(stream->Size());
     copy->CopyFrom(stream, 0);
     text = copy->TakeDataString();
+    rest = text;
   }
 
   // Lines are views into the text: cutting one never copies the rest.
-  std::string_view rest(text);
   std::string_view heldTitle;
   std::string_view heldLink;
   std::string_view heldDescription;

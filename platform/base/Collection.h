@@ -2,6 +2,7 @@
 // Owning collections. A collection creates its items from a class reference (the item class it
 // was given), keeps them in order and frees them when emptied or destroyed.
 
+#include <type_traits>
 #include <vector>
 
 class TCollection;
@@ -93,7 +94,14 @@ T* CheckedCast(U* object);
 template <typename T, typename U>
 T* CheckedCast(U* object) {
   if (object == nullptr) return nullptr;
-  auto* result = dynamic_cast<T*>(object);
-  if (result == nullptr) throw EInvalidCast(SInvalidCast);
-  return result;
+  if constexpr (std::is_base_of_v<TCollectionItem, T> && std::is_base_of_v<TCollectionItem, U>) {
+    // Collection items carry their class reference, which answers faster than RTTI; adding
+    // items is the hot path of every parse.
+    if (!object->ClassType()->InheritsFrom(T::StaticClass())) throw EInvalidCast(SInvalidCast);
+    return static_cast<T*>(object);
+  } else {
+    auto* result = dynamic_cast<T*>(object);
+    if (result == nullptr) throw EInvalidCast(SInvalidCast);
+    return result;
+  }
 }

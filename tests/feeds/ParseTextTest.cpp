@@ -143,6 +143,17 @@ TEST(ParseText, EmptiesThePreviousItemsAndReadsFromTheFirstByte) {
   EXPECT_EQ(parser.ListedItems->Count(), 0);
 }
 
+TEST(ParseText, ReadsAMemoryStreamFromItsFirstByteAndLeavesItAtItsEnd) {
+  TRSSParser parser(nullptr);
+  const std::string text = Join({T, L, A, X, M, B}, false);
+  TMemoryStream stream;
+  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  stream.SetPosition(3);
+  parser.ParseText(&stream);
+  EXPECT_EQ(Items(parser), (std::vector<Item>{{T, L, A}, {X, M, B}}));
+  EXPECT_EQ(stream.Position(), stream.Size());
+}
+
 TEST(ParseText, KeepsAByteOrderMarkAndWholeLines) {
   const std::string bom = "\xEF\xBB\xBF";
   EXPECT_EQ(Parse(Join({bom + T, "  link: " + L + " (mirror)", " " + A + " "}, true)),
