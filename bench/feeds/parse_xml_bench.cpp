@@ -81,7 +81,7 @@ double TouchFresh(size_t size) {
   });
 }
 
-Figures Measure(int items) {
+Figures Measure(int items, int runs) {
   const std::string xml = MakeFeed(items);
   TMemoryStream stream;
   stream.WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
@@ -89,7 +89,7 @@ Figures Measure(int items) {
   Figures f{};
   f.bytes = static_cast<double>(xml.size());
   f.expat = 1e30;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < runs; ++run) {
     // Fed 64 KB at a time, as ParseStream feeds it: in one piece, expat would first copy the whole
     // document into a buffer of its own, and the baseline would time that copy too.
     f.expat = std::min(f.expat, Seconds([&] {
@@ -119,7 +119,7 @@ Figures Measure(int items) {
   f.touch = TouchFresh(static_cast<size_t>(f.peakGrowth));
 
   f.warm = 1e30;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < runs; ++run) {
     TRSSParser parser(nullptr);
     f.warm = std::min(f.warm, Seconds([&] { parser.ParseStream(&stream); }));
   }
@@ -136,11 +136,11 @@ void Print(const Figures& f) {
 }  // namespace
 
 int main() {
-  std::printf("ParseStream of an RSS 2.0 document vs. a bare expat pass (best of 3 where repeated); targets: ratio <= 2.5, "
+  std::printf("ParseStream of an RSS 2.0 document vs. a bare expat pass (best of 15 and 5 runs); targets: ratio <= 2.5, "
               "peak <= 4 x size\n");
-  const Figures small = Measure(10000);
+  const Figures small = Measure(10000, 15);
   Print(small);
-  const Figures large = Measure(100000);
+  const Figures large = Measure(100000, 5);
   Print(large);
   std::printf("small to large: size x%.1f, ParseStream warm time x%.1f, cold time x%.1f, peak x%.1f\n",
               large.bytes / small.bytes, large.warm / small.warm, large.cold / small.cold,
