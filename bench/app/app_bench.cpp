@@ -22,6 +22,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OpenLink.h"
 #include "tests/http/ScriptedServer.h"
+#include "bench/Timing.h"
 
 namespace {
 
@@ -40,20 +41,6 @@ std::string Document(int items) {
            ", long enough to look real.</description></item>\n";
   }
   return xml + "</channel></rss>\n";
-}
-
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-template <typename F>
-double Best(int runs, F&& f) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(f));
-  return best;
 }
 
 // A server that answers every connection with the same document, for as many as asked.

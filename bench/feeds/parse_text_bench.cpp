@@ -10,6 +10,7 @@
 
 #include "feeds/RSSParserUnit.h"
 #include "platform/base/Stream.h"
+#include "bench/Timing.h"
 
 namespace {
 
@@ -23,20 +24,6 @@ std::string MakeText(size_t targetBytes) {
     if (i % 4 == 0) text += "\n";
   }
   return text;
-}
-
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-template <typename F>
-double Best(int runs, F&& f) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(f));
-  return best;
 }
 
 struct Figures {

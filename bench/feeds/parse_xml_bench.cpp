@@ -21,6 +21,7 @@
 
 #include "feeds/RSSParserUnit.h"
 #include "platform/base/Stream.h"
+#include "bench/Timing.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ std::string MakeFeed(int items) {
   }
   xml += "  </channel>\n</rss>\n";
   return xml;
-}
-
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Resident set size and its peak, in bytes, from /proc/self/status.

@@ -38,57 +38,45 @@ int64_t TStream::CopyFrom(TStream* source, int64_t count) {
   return total;
 }
 
-namespace {
-
-int64_t SeekIn(int64_t position, int64_t size, int64_t offset, TSeekOrigin origin) {
-  switch (origin) {
-    case TSeekOrigin::soBeginning:
-      return offset;
-    case TSeekOrigin::soCurrent:
-      return position + offset;
-    case TSeekOrigin::soEnd:
-      return size + offset;
-  }
-  return position;
-}
-
-// Shared by both memory-backed streams: they differ only in what they promise to callers.
-int64_t ReadFrom(const std::string& data, int64_t& position, void* buffer, int64_t count) {
-  const int64_t size = static_cast<int64_t>(data.size());
-  if (count <= 0 || position < 0 || position >= size) return 0;
-  const int64_t n = std::min(count, size - position);
-  std::memcpy(buffer, data.data() + position, static_cast<size_t>(n));
-  position += n;
+int64_t TCustomMemoryStream::Read(void* buffer, int64_t count) {
+  // What is held, not what Size() reports: a subclass may report otherwise.
+  const auto size = static_cast<int64_t>(data_.size());
+  if (count <= 0 || position_ < 0 || position_ >= size) return 0;
+  const int64_t n = std::min(count, size - position_);
+  std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
+  position_ += n;
   return n;
 }
 
-int64_t WriteTo(std::string& data, int64_t& position, const void* buffer, int64_t count) {
-  if (count <= 0 || position < 0) return 0;
+int64_t TCustomMemoryStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0 || position_ < 0) return 0;
   GuardMemory([&] {
-    const auto end = static_cast<size_t>(position + count);
-    if (end > data.size()) data.resize(end);
+    const auto end = static_cast<size_t>(position_ + count);
+    if (end > data_.size()) data_.resize(end);
   });
-  std::memcpy(data.data() + position, buffer, static_cast<size_t>(count));
-  position += count;
+  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
+  position_ += count;
   return count;
 }
 
-}  // namespace
-
-int64_t TMemoryStream::Read(void* buffer, int64_t count) { return ReadFrom(data_, position_, buffer, count); }
-
-int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
-  return WriteTo(data_, position_, buffer, count);
-}
-
-int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  position_ = SeekIn(position_, Size(), offset, origin);
+int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  switch (origin) {
+    case TSeekOrigin::soBeginning:
+      position_ = offset;
+      break;
+    case TSeekOrigin::soCurrent:
+      position_ += offset;
+      break;
+    case TSeekOrigin::soEnd:
+      position_ = static_cast<int64_t>(data_.size()) + offset;
+      break;
+  }
   return position_;
 }
 
-void TMemoryStream::SetSize(int64_t size) {
+void TCustomMemoryStream::SetSize(int64_t size) {
   GuardMemory([&] { data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0))); });
-  position_ = std::min(position_, Size());
+  position_ = std::min(position_, static_cast<int64_t>(data_.size()));
 }
 
 void TMemoryStream::Clear() {
@@ -99,22 +87,6 @@ void TMemoryStream::Clear() {
 
 void TMemoryStream::Reserve(int64_t capacity) {
   GuardMemory([&] { data_.reserve(static_cast<size_t>(std::max<int64_t>(capacity, 0))); });
-}
-
-int64_t TStringStream::Read(void* buffer, int64_t count) { return ReadFrom(data_, position_, buffer, count); }
-
-int64_t TStringStream::Write(const void* buffer, int64_t count) {
-  return WriteTo(data_, position_, buffer, count);
-}
-
-int64_t TStringStream::Seek(int64_t offset, TSeekOrigin origin) {
-  position_ = SeekIn(position_, Size(), offset, origin);
-  return position_;
-}
-
-void TStringStream::SetSize(int64_t size) {
-  GuardMemory([&] { data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0))); });
-  position_ = std::min(position_, Size());
 }
 
 std::string TStringStream::TakeDataString() {

@@ -32,43 +32,42 @@ public:
   int64_t CopyFrom(TStream* source, int64_t count);
 };
 
-// A stream over a growable block of memory.
-class TMemoryStream : public TStream {
+// A stream over bytes held in memory; the two kinds below differ only in what they offer their
+// callers.
+class TCustomMemoryStream : public TStream {
 public:
-  TMemoryStream() = default;
-
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(data_.size()); }
   void SetSize(int64_t size) override;
+
+protected:
+  TCustomMemoryStream() = default;
+  explicit TCustomMemoryStream(std::string data) : data_(std::move(data)) {}
+
+  std::string data_;
+  int64_t position_ = 0;
+};
+
+// A stream over a growable block of memory. Its size is always what it holds, which lets a
+// reader look at Memory() in place.
+class TMemoryStream final : public TCustomMemoryStream {
+public:
+  TMemoryStream() = default;
 
   const char* Memory() const { return data_.data(); }
   void Clear();
   // Room for this many bytes without growing again; the size is unchanged.
   void Reserve(int64_t capacity);
-
-private:
-  std::string data_;
-  int64_t position_ = 0;
 };
 
 // A stream whose content is a string.
-class TStringStream : public TStream {
+class TStringStream : public TCustomMemoryStream {
 public:
-  explicit TStringStream(std::string data = {}) : data_(std::move(data)) {}
-
-  int64_t Read(void* buffer, int64_t count) override;
-  int64_t Write(const void* buffer, int64_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
-  void SetSize(int64_t size) override;
+  explicit TStringStream(std::string data = {}) : TCustomMemoryStream(std::move(data)) {}
 
   const std::string& DataString() const { return data_; }
   // Hands the content over, leaving the stream empty.
   std::string TakeDataString();
-
-private:
-  std::string data_;
-  int64_t position_ = 0;
 };

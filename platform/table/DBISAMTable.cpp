@@ -413,34 +413,28 @@ void TDBISAMTable::Refresh() {
   d.Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
 }
 
-bool TDBISAMTable::FindFirst() {
-  impl_->CheckActive();
-  CheckBrowseMode();
-  Impl& d = *impl_;
-  for (size_t p = 0; p < d.view.size(); ++p) {
-    if (d.Satisfies(p)) {
-      d.cur = p;
-      d.bof = d.eof = false;
-      d.Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
+bool TDBISAMTable::Impl::FindFrom(size_t position) {
+  for (size_t p = position; p < view.size(); ++p) {
+    if (Satisfies(p)) {
+      cur = p;
+      bof = eof = false;
+      Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
       return true;
     }
   }
   return false;
 }
 
+bool TDBISAMTable::FindFirst() {
+  impl_->CheckActive();
+  CheckBrowseMode();
+  return impl_->FindFrom(0);
+}
+
 bool TDBISAMTable::FindNext() {
   impl_->CheckActive();
   CheckBrowseMode();
-  Impl& d = *impl_;
-  for (size_t p = d.cur + 1; p < d.view.size(); ++p) {
-    if (d.Satisfies(p)) {
-      d.cur = p;
-      d.bof = d.eof = false;
-      d.Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
-      return true;
-    }
-  }
-  return false;
+  return impl_->FindFrom(impl_->cur + 1);
 }
 
 void TDBISAMTable::First() {

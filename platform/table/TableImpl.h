@@ -62,6 +62,9 @@ public:
   void RebuildView();
   // Whether the visible record at position satisfies the filter expression.
   bool Satisfies(size_t position) const;
+  // Moves to the first visible record from position on that satisfies the filter expression;
+  // false, without moving, when there is none.
+  bool FindFrom(size_t position);
   // Stands on the first visible record whose key is rowId or the next one after it.
   void PositionAt(int64_t rowId);
   void CheckActive() const;

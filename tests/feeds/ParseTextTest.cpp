@@ -4,30 +4,13 @@
 #include <vector>
 
 #include "feeds/RSSParserUnit.h"
+#include "tests/feeds/ListedItems.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-struct Item {
-  std::string title, link, description;
-  bool operator==(const Item&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Item& i) {
-  return os << "(" << i.title << "; " << i.link << "; " << i.description << ")";
-}
-
-std::vector<Item> Items(const TRSSParser& parser) {
-  std::vector<Item> out;
-  for (int i = 0; i < parser.ListedItems->Count(); ++i) {
-    const TRSSListedItem* it = parser.ListedItems->GetItem(i);
-    out.push_back({it->Title, it->Link, it->Description});
-  }
-  return out;
-}
 
 std::vector<Item> Parse(const std::string& text) {
   TRSSParser parser(nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feeds/RSSParserUnit.h"
+#include "tests/feeds/ListedItems.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/xml/Dom.h"
@@ -15,15 +16,6 @@
 
 namespace {
 
-struct Item {
-  std::string title, link, description;
-  bool operator==(const Item&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Item& i) {
-  return os << "(" << i.title << "; " << i.link << "; " << i.description << ")";
-}
-
 // The item every full fixture item n carries.
 Item Full(int n) {
   const std::string s = std::to_string(n);
@@ -31,15 +23,6 @@ Item Full(int n) {
 }
 
 const Item kEmpty{};
-
-std::vector<Item> Items(const TRSSParser& parser) {
-  std::vector<Item> out;
-  for (int i = 0; i < parser.ListedItems->Count(); ++i) {
-    const TRSSListedItem* it = parser.ListedItems->GetItem(i);
-    out.push_back({it->Title, it->Link, it->Description});
-  }
-  return out;
-}
 
 std::string FixturePath(const std::string& name) { return std::string(TARVIS_TEST_DATA) + "/feeds/" + name; }
 
