@@ -2,6 +2,7 @@
 // splitting the same bytes into lines with memchr and keeping a copy of each line. A bare memchr
 // line count is printed for context. Run at 10 MB and 100 MB to show linear growth.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -82,7 +83,7 @@ int main() {
   const Figures large = Measure(100'000'000);
   std::printf("growth 10 MB -> 100 MB: ParseText time x%.2f, baseline time x%.2f (linear is x10)\n",
               large.parse / small.parse, large.baseline / small.baseline);
-  std::printf("target: ParseText reaches at least half of the baseline's throughput: %s\n",
-              large.baseline / large.parse >= 0.5 ? "met" : "NOT met");
+  std::printf("target: ParseText reaches at least half of the baseline's throughput at both sizes: %s\n",
+              std::min(small.baseline / small.parse, large.baseline / large.parse) >= 0.5 ? "met" : "NOT met");
   return 0;
 }
