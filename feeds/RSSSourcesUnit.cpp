@@ -46,15 +46,26 @@ void TRSSSources::SetRSSSourceList(const TRSSSourceCollection* value) {
   }
 }
 
+namespace {
+[[noreturn]] void RaiseNoRetriever() { throw Exception("No RSS Retriever Assigned"); }
+}  // namespace
+
 void TRSSSources::UpdateSources() {
-  if (retriever_ == nullptr) throw Exception("No RSS Retriever Assigned");
+  if (retriever_ == nullptr) RaiseNoRetriever();
   const int count = rssSourceList_->Count();
   for (int i = 0; i < count; ++i) {
     // Every step looks the source up again by position and keeps no reference in between.
     if (!rssSourceList_->GetItem(i)->NeedsUpdate()) continue;
     const auto stream = std::make_unique<TMemoryStream>();
+    // A handler may have cleared the retriever: a clear error beats a call through nothing.
+    if (retriever_ == nullptr) RaiseNoRetriever();
     retriever_->Retrieve(rssSourceList_->GetItem(i)->URL(), stream.get());
-    if (OnRSSDataRetrieved) OnRSSDataRetrieved(this, stream.get(), rssSourceList_->GetItem(i)->Site());
+    if (OnRSSDataRetrieved) {
+      // Called through a copy: a handler that replaces or clears itself must not destroy the
+      // function object it is running in.
+      const TRSSDataRetrieved handler = OnRSSDataRetrieved;
+      handler(this, stream.get(), rssSourceList_->GetItem(i)->Site());
+    }
     rssSourceList_->GetItem(i)->MarkUpdated();
   }
 }

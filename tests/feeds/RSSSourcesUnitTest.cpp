@@ -274,6 +274,57 @@ TEST_F(RSSSources, EndsThePassWithAListErrorWhenTheHandlerRemovesSources) {
   }
 }
 
+// Counts how many copies of a handler are alive, so a test can see whether the running one
+// was destroyed under its own feet.
+struct THandlerProbe {
+  static inline int alive = 0;
+  THandlerProbe() { ++alive; }
+  THandlerProbe(const THandlerProbe&) { ++alive; }
+  ~THandlerProbe() { --alive; }
+};
+
+TEST_F(RSSSources, KeepsARunningHandlerAliveWhenItReplacesOrClearsItself) {
+  TFakeRetriever retriever(nullptr);
+  TRSSSources sources(nullptr);
+  sources.SetRetriever(&retriever);
+  AddSource(sources, "a", 0);
+  AddSource(sources, "b", 0);
+  static TRSSSources* current = nullptr;
+  static int aliveAfterClearing = -1;
+  static int calls = 0;
+  current = &sources;
+  calls = 0;
+  sources.OnRSSDataRetrieved = [probe = THandlerProbe()](TRSSSources*, TStream*, std::string) {
+    // A one-shot handler: it takes itself off, then goes on with its own work.
+    current->OnRSSDataRetrieved = nullptr;
+    aliveAfterClearing = THandlerProbe::alive;
+    ++calls;
+  };
+  sources.UpdateSources();
+  EXPECT_GE(aliveAfterClearing, 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(retriever.fetched.size(), 2u);
+  EXPECT_EQ(sources.RSSSourceList()->GetItem(1)->LastUpdated(), kDay);
+}
+
+TEST_F(RSSSources, EndsThePassWithAClearErrorWhenTheHandlerClearsTheRetriever) {
+  TFakeRetriever retriever(nullptr);
+  TRSSSources sources(nullptr);
+  sources.SetRetriever(&retriever);
+  AddSource(sources, "a", 0);
+  AddSource(sources, "b", 0);
+  sources.OnRSSDataRetrieved = [&sources](TRSSSources*, TStream*, std::string) { sources.SetRetriever(nullptr); };
+  try {
+    sources.UpdateSources();
+    FAIL() << "fetching without a retriever must fail";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "No RSS Retriever Assigned");
+  }
+  EXPECT_EQ(retriever.fetched.size(), 1u);
+  EXPECT_EQ(sources.RSSSourceList()->GetItem(0)->LastUpdated(), kDay);
+  EXPECT_EQ(sources.RSSSourceList()->GetItem(1)->LastUpdated(), 0.0);
+}
+
 TEST_F(RSSSources, GetItemOutsideTheListFailsWithThePosition) {
   TRSSSources sources(nullptr);
   AddSource(sources, "a", 0);
