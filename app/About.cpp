@@ -24,6 +24,9 @@ QFont SansSerif(int pixelHeight) {
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(pixelHeight);
   font.setStyleHint(QFont::SansSerif);
+  // The whole font is the widget's own, plain unless changed here: a change of the form's font
+  // must not reach the product line or the links.
+  font.setResolveMask(QFont::AllPropertiesResolved);
   return font;
 }
 

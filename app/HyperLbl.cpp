@@ -22,6 +22,9 @@ THyperLabel::THyperLabel(QWidget* owner) : QLabel(owner) {
   underlined.setItalic(false);
   underlined.setStrikeOut(false);
   underlined.setUnderline(true);
+  // Every attribute counts as set here: the label keeps this font even when its parent's font
+  // changes later, instead of taking the attributes it did not change from the parent.
+  underlined.setResolveMask(QFont::AllPropertiesResolved);
   setFont(underlined);
   SetPressedColour(clRed);
   setCursor(Qt::PointingHandCursor);

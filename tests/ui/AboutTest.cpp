@@ -127,6 +127,31 @@ TEST_F(AboutTest, ShowsTheProductLineAndLinksToTheAuthorAndTheSite) {
   }
 }
 
+TEST_F(AboutTest, TheProductLineAndTheLinksKeepTheirOwnFontsWhenTheFormsFontChanges) {
+  QFont other = dialog->font();
+  other.setPixelSize(15);
+  other.setItalic(true);
+  other.setBold(true);
+  dialog->setFont(other);
+  EXPECT_EQ(dialog->Copyright->font().pixelSize(), 15);  // the form's font
+  struct Own {
+    const char* name;
+    QLabel* label;
+    int pixelSize;
+    bool underline;
+  };
+  const Own owns[] = {{"ProductName", dialog->ProductName, 19, false},
+                      {"HyperLabel1", dialog->HyperLabel1, 11, true},
+                      {"HyperLabel2", dialog->HyperLabel2, 11, true}};
+  for (const Own& own : owns) {
+    SCOPED_TRACE(own.name);
+    EXPECT_EQ(own.label->font().pixelSize(), own.pixelSize);
+    EXPECT_EQ(own.label->font().underline(), own.underline);
+    EXPECT_FALSE(own.label->font().italic());
+    EXPECT_FALSE(own.label->font().bold());
+  }
+}
+
 TEST_F(AboutTest, ShowsTheIconStretchedAndTheBannerCutAtTheBottom) {
   const QPixmap icon = dialog->ProgramIcon->pixmap();
   EXPECT_EQ(icon.size(), QSize(32, 32));

@@ -72,6 +72,19 @@ TEST_F(HyperLabelTest, StartsAsAnUnderlinedNavyLinkWithBlueHoverAndRedPress) {
   EXPECT_EQ(fresh.focusPolicy(), Qt::NoFocus);
 }
 
+TEST_F(HyperLabelTest, KeepsItsOwnFontWhenTheParentsFontChangesLater) {
+  const QFont before = label->font();
+  QFont other = form->font();
+  other.setPixelSize(before.pixelSize() > 0 ? before.pixelSize() + 9 : 29);
+  other.setFamily(QStringLiteral("Serif"));
+  other.setItalic(true);
+  other.setBold(true);
+  form->setFont(other);
+  EXPECT_EQ(label->font().toString(), before.toString());
+  EXPECT_TRUE(label->font().underline());
+  EXPECT_FALSE(label->font().italic());
+}
+
 TEST(HyperLabelColour, KeepsRedInTheLowByte) {
   EnsureApplication();
   struct Case {
