@@ -41,6 +41,10 @@ std::string Printable(std::string_view s) {
 
 [[noreturn]] void RaiseClosed() { throw EIdConnClosedGracefully(RSConnectionClosedGracefully); }
 
+[[noreturn]] void RaiseLongLine() {
+  throw EIdMalformedReply(Format("Reply line longer than %zu bytes", kMaxLineLength));
+}
+
 // Buffered reading of one reply from the connection.
 class TReplyReader {
 public:
@@ -58,14 +62,14 @@ public:
       const char* start = buffer_.data() + begin_;
       const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
       const size_t take = lf != nullptr ? static_cast<size_t>(lf - start) : end_ - begin_;
-      if (line.size() + take > kMaxLineLength) {
-        throw EIdMalformedReply(Format("Reply line longer than %zu bytes", kMaxLineLength));
-      }
+      // One byte beyond the limit may still be the CR of a line that fits.
+      if (line.size() + take > kMaxLineLength + 1) RaiseLongLine();
       line.append(start, take);
       begin_ += take;
       if (lf != nullptr) {
         ++begin_;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > kMaxLineLength) RaiseLongLine();
         return line;
       }
     }

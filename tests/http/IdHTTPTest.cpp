@@ -291,6 +291,19 @@ TEST(HttpClient, RefusesHostileFramingAndOversizedHeadsWithAClearError) {
   }
 }
 
+TEST(HttpClient, AcceptsALineOfExactlyTheLimitWhicheverLineEndItHas) {
+  for (const char* lineEnd : {"\r\n", "\n"}) {
+    for (const size_t length : {size_t{65536}, size_t{65537}}) {
+      std::string header = "X-Long: ";
+      header += std::string(length - header.size(), 'x');
+      const TOutcome out = Fetch("HTTP/1.1 200 OK\r\n" + header + lineEnd + "Content-Length: 2\r\n\r\nok");
+      const bool fits = length == 65536;
+      EXPECT_EQ(out.className, fits ? "" : "EIdMalformedReply") << length << (lineEnd[0] == '\r' ? " CRLF" : " LF");
+      EXPECT_EQ(out.body, fits ? "ok" : "") << length;
+    }
+  }
+}
+
 TEST(HttpClient, DoesNotAllocateWhatAHostileLengthAnnouncesBeforeTheBytesArrive) {
   // Reserving the announced size up front would fail with an allocation error (or take all
   // memory); the body that really arrives is kept, without padding.
