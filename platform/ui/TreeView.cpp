@@ -47,6 +47,18 @@ TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
   setSortingEnabled(false);
   setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  // A node folded out of sight does not stay selected: the node that hides it takes the
+  // selection over, so that a double-click never acts on a node the user cannot see.
+  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* collapsed) {
+    const TTreeNode* selected = Selected();
+    if (selected == nullptr) return;
+    for (const TTreeNode* n = selected->parent(); n != nullptr; n = n->parent()) {
+      if (n == collapsed) {
+        setCurrentItem(collapsed);
+        return;
+      }
+    }
+  });
 }
 
 TTreeNode* TTreeView::Add(const std::string& text) {
@@ -104,7 +116,8 @@ void TTreeView::mousePressEvent(QMouseEvent* event) {
 
 void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeWidget::mouseDoubleClickEvent(event);
-  if (OnDblClick) Guarded([&] { OnDblClick(this); });
+  // Only the left button double-clicks; the others merely press twice.
+  if (event->button() == Qt::LeftButton && OnDblClick) Guarded([&] { OnDblClick(this); });
 }
 
 bool TTreeView::viewportEvent(QEvent* event) {

@@ -36,7 +36,7 @@ public:
   // The node's position, counted from 0, in a pre-order walk of the whole tree.
   int AbsoluteIndex(const TTreeNode* node) const;
 
-  // Raised for every double-click on the control, also away from any node.
+  // Raised for every double-click of the left button on the control, also away from any node.
   std::function<void(QObject* Sender)> OnDblClick;
 
 protected:

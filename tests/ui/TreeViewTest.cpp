@@ -75,6 +75,46 @@ TEST_F(TreeViewTest, ADoubleClickAnywhereRaisesOnDblClickAndTheSelectionIsWhatIt
   EXPECT_EQ(tree.Selected(), root);
 }
 
+TEST_F(TreeViewTest, CollapsingANodeTakesOverTheSelectionOfANodeItHides) {
+  tree.resize(200, 200);
+  tree.show();
+  TTreeNode* root = tree.Add("root");
+  TTreeNode* site = tree.AddChild(root, "site");
+  TTreeNode* item = tree.AddChild(site, "item");
+  TTreeNode* other = tree.AddChild(root, "other");
+  root->setExpanded(true);
+  site->setExpanded(true);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(item).center());
+  ASSERT_EQ(tree.Selected(), item);
+  // A click on the site's expander folds the headline away.
+  const QRect siteRect = tree.visualItemRect(site);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(siteRect.left() - tree.indentation() / 2, siteRect.center().y()));
+  ASSERT_FALSE(site->isExpanded());
+  EXPECT_EQ(tree.Selected(), site);
+  // A node outside the folded one keeps the selection.
+  tree.setCurrentItem(other);
+  site->setExpanded(true);
+  site->setExpanded(false);
+  EXPECT_EQ(tree.Selected(), other);
+  root->setExpanded(false);
+  EXPECT_EQ(tree.Selected(), root);
+}
+
+TEST_F(TreeViewTest, OnlyADoubleClickOfTheLeftButtonRaisesOnDblClick) {
+  int clicks = 0;
+  tree.OnDblClick = [&](QObject*) { ++clicks; };
+  tree.resize(200, 200);
+  tree.show();
+  tree.Add("root")->setSelected(true);
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    QTest::mouseDClick(tree.viewport(), button, Qt::NoModifier, QPoint(100, 180));
+  }
+  EXPECT_EQ(clicks, 0);
+  QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 180));
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(TreeViewTest, ANodeCutOffByTheEdgeShowsItsWholeTextAsATooltip) {
   tree.resize(120, 100);
   tree.show();
