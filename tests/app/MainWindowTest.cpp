@@ -11,6 +11,7 @@
 #include "app/About.h"
 #include "app/Main.h"
 #include "feeds/RSSSourcesUnit.h"
+#include "platform/base/Stream.h"
 #include "platform/ui/ToolBar.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -201,6 +202,31 @@ TEST_F(MainWindowTest, AFailedFetchEndsThePassKeepingWhatCameBefore) {
   EXPECT_EQ(Indices(), (std::vector<int>{2, 3}));
   EXPECT_EQ(server->Requests().size(), 2u);
   // The program carries on: the next pass fetches again from the first source.
+}
+
+// Claims bytes that it never delivers: neither the XML nor the plain-text reading gets them.
+class TStreamThatFailsToRead : public TStream {
+public:
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
+  int64_t Size() override { return 100; }
+  void SetSize(int64_t) override {}
+};
+
+TEST_F(MainWindowTest, ADocumentThatCannotBeReadAddsNothingOfItsSite) {
+  Serve({FeedReply(Fixture("two_items.xml"))}, {"One"});
+  form->actUpdate->trigger();
+  ASSERT_EQ(form->tvList->Count(), 4);
+  std::vector<std::unique_ptr<TStream>> streams;
+  streams.push_back(nullptr);
+  streams.push_back(std::make_unique<TStreamThatFailsToRead>());
+  for (const auto& stream : streams) {
+    EXPECT_THROW(form->rssSourcesRSSDataRetrieved(form->rssSources, stream.get(), "Broken"), Exception);
+    EXPECT_EQ(form->tvList->Count(), 4);
+    EXPECT_EQ(Root()->childCount(), 1);
+    EXPECT_EQ(Indices(), (std::vector<int>{2, 3}));
+  }
 }
 
 TEST_F(MainWindowTest, ADoubleClickOpensOnlyWebLinksOfHeadlineNodes) {
