@@ -78,6 +78,15 @@ keys_to() {
   done
 }
 
+# File > Exit on the window. Without a window manager the first key after a modal dialog may be
+# lost, so the keys are sent again while the program still runs.
+exit_by_menu() {
+  for _ in 1 2 3; do
+    keys_to "$1" alt+f x
+    wait_until 3 bash -c "! kill -0 $app_pid" && return
+  done
+}
+
 make_sites() {
   sqlite3 "$1" "CREATE TABLE \"Sites\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" VARCHAR(10),
     \"URL\" VARCHAR(250), \"Update\" INTEGER, \"Active\" BOOLEAN); $2"
@@ -152,11 +161,7 @@ if wait_until 10 has_window Tarvis; then
   else
     fail "Help > About showed no About dialog"
   fi
-  # Without a window manager the first key after a modal dialog may be lost: ask again.
-  for _ in 1 2 3; do
-    keys_to "$main" alt+f x
-    wait_until 3 bash -c "! kill -0 $app_pid" && break
-  done
+  exit_by_menu "$main"
 else
   fail "the main window did not appear"
 fi
@@ -186,7 +191,7 @@ if wait_until 10 has_window Tarvis; then
   else
     fail "no link was handed to xdg-open"
   fi
-  keys_to "$main" alt+f x
+  exit_by_menu "$main"
 else
   fail "the main window did not appear"
 fi
