@@ -18,8 +18,8 @@ struct TMessageBoxRequest {
   bool WithCancel = false;
 };
 
-// Shows the box modally and answers mrOk or mrCancel (closing the box counts as Cancel when it
-// has a Cancel button, as OK otherwise).
+// Shows the box modally, its text as plain text whatever it holds, and answers mrOk or mrCancel
+// (closing the box counts as Cancel when it has a Cancel button, as OK otherwise).
 int ShowMessageBox(const TMessageBoxRequest& request);
 
 // Replaces what ShowMessageBox does; an empty function restores the real boxes.

@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QTreeWidgetItemIterator>
 
@@ -129,7 +130,11 @@ bool TTreeView::viewportEvent(QEvent* event) {
     constexpr int kTextMargins = 8;  // the item's own padding on both sides of its text
     const int textRight = rect.left() + fontMetrics().horizontalAdvance(node->text(0)) + kTextMargins;
     if (textRight > viewport()->width()) {
-      QToolTip::showText(help->globalPos(), node->text(0), viewport(), rect);
+      // A tooltip reads markup, and a title comes from a feed: escaped, markup in it shows as
+      // the text it is instead of being followed (a picture in it could name any file,
+      // /dev/zero included). Kept on one line with every blank, as the node shows it.
+      const QString tip = Qt::convertFromPlainText(node->text(0), Qt::WhiteSpacePre);
+      QToolTip::showText(help->globalPos(), tip, viewport(), rect);
       return true;
     }
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -11,6 +14,21 @@ namespace {
 
 class TreeViewTest : public QtFixture {
 protected:
+  // The text that the tooltip over node puts on the screen, empty when none shows.
+  QString TipOf(const TTreeNode* node) {
+    const QPoint at = tree.visualItemRect(node).center();
+    QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &help);
+    if (!QToolTip::isVisible()) return QString();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      const auto* label = qobject_cast<const QLabel*>(widget);
+      if (label != nullptr && label->objectName() == "qtooltip_label" && label->isVisible()) {
+        return ShownText(*label);
+      }
+    }
+    return QString();
+  }
+
   TTreeView tree{nullptr};
 };
 
@@ -120,14 +138,25 @@ TEST_F(TreeViewTest, ANodeCutOffByTheEdgeShowsItsWholeTextAsATooltip) {
   tree.show();
   TTreeNode* shortNode = tree.Add("Short");
   TTreeNode* longNode = tree.Add("A headline far too long for so narrow a tree");
-  auto tipAt = [&](TTreeNode* node) {
-    const QPoint at = tree.visualItemRect(node).center();
-    QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree.viewport(), &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
-  };
-  EXPECT_EQ(tipAt(shortNode), QString());
-  EXPECT_EQ(tipAt(longNode), longNode->text(0));
+  EXPECT_EQ(TipOf(shortNode), QString());
+  EXPECT_EQ(TipOf(longNode), longNode->text(0));
+}
+
+TEST_F(TreeViewTest, ATooltipShowsMarkupInATitleAsItIsAndReadsNothingItNames) {
+  QTemporaryDir folder;
+  const QString picture = folder.filePath("picture.png");
+  QFile file(picture);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not much of a picture");
+  file.close();
+  OpenWatch watch(picture.toStdString());
+  tree.resize(120, 100);
+  tree.show();
+  const QString title = "<img src=\"" + picture + "\"> <b>a headline</b> &amp; far too long";
+  TTreeNode* node = tree.Add(title.toStdString());
+  EXPECT_EQ(node->text(0).toStdString(), title.toStdString());
+  EXPECT_EQ(TipOf(node).toStdString(), title.toStdString());
+  EXPECT_FALSE(watch.Opened());
 }
 
 TEST_F(TreeViewTest, NodeTextsCanBeEditedInPlace) {

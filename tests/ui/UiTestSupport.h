@@ -1,9 +1,14 @@
 #pragma once
 // What in-process tests of the Qt forms share: one QApplication for the whole test program,
-// message boxes answered and recorded instead of shown, and links recorded instead of opened.
+// message boxes answered and recorded instead of shown, links recorded instead of opened, and
+// the means to see how a label really shows its text.
 
 #include <QApplication>
+#include <QLabel>
+#include <QTextDocument>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <deque>
 #include <string>
@@ -66,4 +71,40 @@ public:
   LinkRecorder& operator=(const LinkRecorder&) = delete;
 
   std::vector<std::string> links;
+};
+
+// The text that a label puts on the screen: its own text when it takes it as plain text, what is
+// left of it once read as markup otherwise.
+inline QString ShownText(const QLabel& label) {
+  const Qt::TextFormat format = label.textFormat();
+  const bool markup = format == Qt::RichText || format == Qt::MarkdownText ||
+                      (format == Qt::AutoText && Qt::mightBeRichText(label.text()));
+  if (!markup) return label.text();
+  // Reading markup into a document lays nothing out, so no picture it names is loaded here.
+  QTextDocument document;
+  if (format == Qt::MarkdownText) document.setMarkdown(label.text());
+  else document.setHtml(label.text());
+  return document.toPlainText();
+}
+
+// Tells whether anything opened a file since the watch began.
+class OpenWatch {
+public:
+  explicit OpenWatch(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_OPEN), 0) << path;
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  bool Opened() const {
+    alignas(inotify_event) char events[4096];
+    return read(fd_, events, sizeof events) > 0;
+  }
+
+private:
+  int fd_;
 };
