@@ -1,7 +1,8 @@
 // A feed server for the end-to-end test: answers every request on the loopback interface with
-// the one file it was given, prints its port, and stops by itself after a time limit.
+// the one file it was given, under the status given ("200 OK" when none), prints its port, and
+// stops by itself after a time limit.
 //
-//   e2e_feed_server <file> <seconds>
+//   e2e_feed_server <file> <seconds> [<status code and reason phrase>]
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -63,8 +64,8 @@ void Serve(int fd, const std::string& reply, std::chrono::steady_clock::time_poi
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <file> <seconds>\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s <file> <seconds> [<status>]\n", argv[0]);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   }
   std::ostringstream body;
   body << in.rdbuf();
-  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+  const std::string status = argc == 4 ? argv[3] : "200 OK";
+  const std::string reply = "HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nContent-Length: " +
                             std::to_string(body.str().size()) + "\r\nConnection: close\r\n\r\n" + body.str();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
 

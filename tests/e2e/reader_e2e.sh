@@ -8,17 +8,20 @@ set -uo pipefail
 tarvis_built=$1
 feed_server=$2
 feed_document=$3
+tests_dir=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvis-e2e-XXXXXX")
 xvfb_pid=""
 app_pid=""
 server_pid=""
+# Further helpers that a step starts, stopped on the way out with the others.
+helper_pids=""
 
 cleanup() {
-  for pid in $app_pid $server_pid $xvfb_pid; do
+  for pid in $app_pid $server_pid $helper_pids $xvfb_pid; do
     kill "$pid" 2>/dev/null
   done
-  for pid in $app_pid $server_pid $xvfb_pid; do
+  for pid in $app_pid $server_pid $helper_pids $xvfb_pid; do
     wait "$pid" 2>/dev/null
   done
   rm -rf "$work"
@@ -198,6 +201,67 @@ fi
 code=$(exit_code_of "$app_pid")
 app_pid=""
 [ "$code" = 0 ] || fail "exit code after the update: $code (expected 0)"
+
+# --- 4: an Update whose reply is "404 <b>gone</b>": the box shows the markup as text
+# The box's text is read over an accessibility bus of this step's own: a label that took the
+# text as markup would report "404 gone". The step puts the site table back when it is done.
+reply_markup_shows_as_text() {
+  step "a failing reply with markup in its reason phrase"
+  local -x DBUS_SESSION_BUS_ADDRESS="" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  local bus_pid launcher_pid gone_pid port main box
+  dbus-daemon --session --nofork --print-address=3 3>"$work/bus.address" 2>"$work/bus.log" &
+  bus_pid=$!
+  helper_pids="$helper_pids $bus_pid"
+  wait_until 10 test -s "$work/bus.address" || fail "no session bus: $(cat "$work/bus.log")"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
+  launcher_pid=$!
+  "$feed_server" "$feed_document" 60 "404 <b>gone</b>" >"$work/port404" &
+  gone_pid=$!
+  helper_pids="$helper_pids $launcher_pid $gone_pid"
+  wait_until 10 test -s "$work/port404" || fail "the failing feed server did not start"
+  port=$(head -n1 "$work/port404")
+  mv "$work/bin/Sites.DAT" "$work/Sites.DAT.saved"
+  make_sites "$work/bin/Sites.DAT" \
+    "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Gone', 'http://127.0.0.1:$port/feed.xml', 0, 1);"
+  start_reader
+  if wait_until 10 has_window Tarvis; then
+    main=$(windows_named Tarvis | head -n1)
+    sleep 0.5
+    eval "$(timeout 5 xdotool getwindowgeometry --shell "$main")"
+    # The Update button, at the left of the toolbar under the menu bar.
+    timeout 5 xdotool mousemove --window "$main" 13 $((HEIGHT - 325 + 15)) click 1
+    if wait_until 10 box_over_main; then
+      box=$(windows_named Tarvis | grep -vx "$main" | head -n1)
+      if wait_until 10 bash -c "timeout 5 /usr/bin/python3 '$tests_dir/box_text.py' Tarvis >'$work/box.txt'"; then
+        [ "$(cat "$work/box.txt")" = "404 <b>gone</b>" ] || fail "the box showed: $(cat "$work/box.txt")"
+      else
+        fail "the box's text could not be read: $(cat "$work/a11y.log")"
+      fi
+      keys_to "$box" Return
+      wait_until 10 no_box_over_main || fail "Return did not close the box"
+    else
+      fail "the failing reply showed no box"
+    fi
+    { kill -0 "$app_pid" 2>/dev/null && has_window Tarvis; } || fail "the program did not carry on after the box"
+    exit_by_menu "$main"
+  else
+    fail "the main window did not appear"
+  fi
+  code=$(exit_code_of "$app_pid")
+  app_pid=""
+  [ "$code" = 0 ] || fail "exit code after the failing reply: $code (expected 0)"
+  mv "$work/Sites.DAT.saved" "$work/bin/Sites.DAT"
+  for pid in $gone_pid $launcher_pid $bus_pid; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  helper_pids=""
+}
+# The box is captioned "Tarvis" like the main window: it is up while two windows are.
+box_over_main() { [ "$(windows_named Tarvis | wc -l)" -ge 2 ]; }
+no_box_over_main() { ! box_over_main; }
+reply_markup_shows_as_text
 
 if ((failures > 0)); then
   echo "--- program output" >&2
