@@ -70,7 +70,6 @@ TEST_F(MessageBoxTest, TextFromOutsideIsShownAsItIsAndNothingItNamesIsRead) {
   OpenWatch watch(picture.toStdString());
   TApplication application;
   application.SetTitle("Tarvis");
-  const std::string markup = pictureMarkup;
   struct Case {
     const char* box;
     std::string caption;
@@ -80,9 +79,10 @@ TEST_F(MessageBoxTest, TextFromOutsideIsShownAsItIsAndNothingItNamesIsRead) {
   const Case cases[] = {
       {"plain box", "Tarvis", "<b>x</b>",
        [] { ShowMessageBox({"Tarvis", "<b>x</b>", mtError, false}); }},
-      {"confirmation", "Confirm", markup,
-       [&] { ShowMessageBox({"Confirm", markup, mtConfirmation, true}); }},
-      {"a guarded failure", "Tarvis", markup, [&] { Guarded([&] { throw Exception(markup); }); }},
+      {"confirmation", "Confirm", pictureMarkup,
+       [&] { ShowMessageBox({"Confirm", pictureMarkup, mtConfirmation, true}); }},
+      {"a guarded failure", "Tarvis", pictureMarkup,
+       [&] { Guarded([&] { throw Exception(pictureMarkup); }); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
