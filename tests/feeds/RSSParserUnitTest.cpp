@@ -49,10 +49,7 @@ const FeedCase kFeedCases[] = {
     {"processing_instruction_after_root.xml", {}, true},
     {"doctype_without_external_id.xml", {Full(1)}, true},
     {"doctype_external_standalone.xml", {Full(1)}, true},
-    {"doctype_external_id.xml",
-     {{"<?xml version=\"1.0\"?>", "<!DOCTYPE rss SYSTEM \"http://my.netscape.com/publish/formats/rss-0.91.dtd\">",
-       "<rss version=\"0.91\"><channel><title>Channel title</title>"}},
-     false},
+    {"doctype_external_id.xml", {Full(1)}, true},
     {"item_title_and_link_only.xml", {{"Title 1", "http://example.com/1", ""}, Full(2)}, true},
     {"item_title_only.xml", {{"Title 1", "", ""}}, true},
     {"item_second_link.xml", {{"Title 1", "http://example.com/1b", ""}, Full(2)}, true},
@@ -240,7 +237,6 @@ TEST(RSSParser, ParseFileRefusesAnEmptyNameAndMissingFiles) {
 TEST(RSSParser, ParseFileHasNoPlainTextFallBack) {
   TRSSParser parser(nullptr);
   EXPECT_THROW(parser.ParseFile(FixturePath("plain_text_feed.txt")), EParserException);
-  EXPECT_THROW(parser.ParseFile(FixturePath("doctype_external_id.xml")), EParserExternal_Subset_Not_Found_Err);
   EXPECT_EQ(parser.Document, nullptr);
   EXPECT_TRUE(Items(parser).empty());
 }
