@@ -217,7 +217,10 @@ void TRSSParser::ParseText(TStream* stream) {
       counter = 0;
     } else {
       if (counter == 0) {
+        // A record's link and description are its own: what it does not give stays empty.
         heldTitle = line;
+        heldLink = {};
+        heldDescription = {};
       } else if (HoldsHttpAddress(line)) {
         heldLink = line;
       } else {
