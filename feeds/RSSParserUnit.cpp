@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/Stream.h"
 #include "platform/base/Strings.h"
@@ -14,6 +15,55 @@ namespace {
 constexpr TdomWhatToShow kItemWalkWhatToShow = 31;
 
 bool IsFieldKind(TRSSTag kind) { return kind >= rtTitle && kind <= rtDescription; }
+
+// A reference as the text it stands for: the five predefined entities as their character, any
+// other as written, since no entity's replacement text is ever read.
+void AppendReference(std::string& text, std::string_view name) {
+  static constexpr std::pair<std::string_view, char> kPredefined[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [predefined, character] : kPredefined) {
+    if (name == predefined) {
+      text += character;
+      return;
+    }
+  }
+  text += '&';
+  text += name;
+  text += ';';
+}
+
+// The whole text inside a field element in document order: its texts, CDATA sections and
+// references, and those of the elements inside it at any depth, trimmed of the line breaks and
+// indentation a pretty-printed feed puts around it. Nested by a loop, not by recursion.
+std::string FieldText(const TdomNode* field) {
+  std::string text;
+  const TdomNode* node = field->firstChild();
+  while (node != nullptr) {
+    switch (node->nodeType()) {
+      case ntText_Node:
+      case ntCDATA_Section_Node:
+        text += node->nodeValue();
+        break;
+      case ntEntity_Reference_Node:
+        AppendReference(text, node->nodeName());
+        break;
+      default:
+        break;
+    }
+    if (node->nodeType() == ntElement_Node && node->firstChild() != nullptr) {
+      node = node->firstChild();
+      continue;
+    }
+    while (node != field && node->nextSibling() == nullptr) node = node->parentNode();
+    node = node == field ? nullptr : node->nextSibling();
+  }
+  constexpr std::string_view kWhiteSpace = " \t\r\n";
+  const size_t first = text.find_first_not_of(kWhiteSpace);
+  if (first == std::string::npos) return {};
+  text.erase(text.find_last_not_of(kWhiteSpace) + 1);
+  text.erase(0, first);
+  return text;
+}
 
 }  // namespace
 
@@ -62,27 +112,32 @@ void TRSSParser::WalkNodes(TdomTreeWalker* walker) {
 }
 
 bool TRSSParser::ReadItem(TdomTreeWalker* walker) {
+  TdomNode* itemNode = walker->currentNode();
   TRSSListedItem* item = ListedItems->Add();
-  // Three turns, each on what the walker stands on, whether or not the moves found a node: an
-  // item with fewer than three visible children reads some of them again or runs on past itself.
-  walker->firstChild();
-  for (int turn = 1; turn <= 3; ++turn) {
-    const TRSSTag kind = ClassifyTag(walker->currentNode()->nodeName());
-    walker->firstChild();
-    SetItemField(item, kind, std::string(walker->currentNode()->nodeValue()));
-    walker->parentNode();
-    if (turn < 3) walker->nextSibling();
+  // Of what the walker shows inside an item, only the item's own title, link and description
+  // children (the filter shows them under these exact names) set a field; a later one of the same
+  // name wins. The rest (a nested item, the text inside a "Title") sets nothing.
+  for (TdomNode* child = walker->firstChild(); child != nullptr; child = walker->nextSibling()) {
+    if (child->parentNode() != itemNode) continue;
+    const TRSSTag kind = ClassifyTag(child->nodeName());
+    if (IsFieldKind(kind)) SetItemField(item, kind, FieldText(child));
   }
-  walker->parentNode();
-  return walker->nextSibling() != nullptr;
+  // On to the first visible node after the item and all it holds, so that an item inside it is
+  // not listed.
+  walker->SetCurrentNode(itemNode);
+  for (;;) {
+    if (walker->nextSibling() != nullptr) return true;
+    if (walker->parentNode() == nullptr) return false;
+  }
 }
 
 void TRSSParser::ParseDocument() {
   if (Document == nullptr) return;
   auto filter = std::make_unique<TRSSFilter>();
-  // The last child rather than the root element: when a comment or a processing instruction
-  // follows the root element, the walk starts there and finds nothing.
-  TdomTreeWalker* walker = Document->createTreeWalker(Document->lastChild(), kItemWalkWhatToShow, filter.get(), true);
+  // The root element rather than the document's last child, which is a comment or a processing
+  // instruction when one follows the root element (many generators add one).
+  TdomTreeWalker* walker =
+      Document->createTreeWalker(Document->documentElement(), kItemWalkWhatToShow, filter.get(), true);
   try {
     ListedItems->Clear();
     WalkNodes(walker);
@@ -162,7 +217,10 @@ void TRSSParser::ParseText(TStream* stream) {
       counter = 0;
     } else {
       if (counter == 0) {
+        // A record's link and description are its own: what it does not give stays empty.
         heldTitle = line;
+        heldLink = {};
+        heldDescription = {};
       } else if (HoldsHttpAddress(line)) {
         heldLink = line;
       } else {

@@ -31,7 +31,7 @@ public:
   // The item walk from the walker's current node on, appending items to ListedItems; nil does
   // nothing. The steps run in a loop, so that a document of any length leaves the stack alone.
   virtual void WalkNodes(TdomTreeWalker* walker);
-  // Walks Document from its last child and refills ListedItems; does nothing without a Document.
+  // Walks Document from its root element and refills ListedItems; does nothing without a Document.
   virtual void ParseDocument();
   // Reads the whole stream, from its first byte, as the plain-text headline format: every
   // three record lines give one item, empty lines and "&&" lines separate records.

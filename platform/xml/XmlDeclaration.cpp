@@ -117,7 +117,6 @@ XmlDeclaration ReadXmlDeclaration(std::string_view text) {
     if (!r.QuotedValue(value, [](size_t, char) { return true; }) || (value != "yes" && value != "no")) {
       return result;
     }
-    result.standaloneYes = value == "yes";
     result.standaloneLength = r.pos() - result.standaloneAt;
   }
   r.Spaces();

@@ -10,7 +10,6 @@
 struct XmlDeclaration {
   bool found = false;
   std::string encoding;  // as written; empty when not given
-  bool standaloneYes = false;
   // Where the standalone pseudo-attribute stands (name to closing quote); length 0 when absent.
   size_t standaloneAt = 0;
   size_t standaloneLength = 0;

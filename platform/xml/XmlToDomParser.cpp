@@ -135,10 +135,7 @@ private:
 // its exception and stops the parser, and the caller rethrows it.
 class DomBuilder {
 public:
-  DomBuilder(XML_Parser parser, TdomDocument* document, bool standaloneYes)
-      : parser_(parser),
-        document_(document),
-        standaloneYes_(standaloneYes) {
+  DomBuilder(XML_Parser parser, TdomDocument* document) : parser_(parser), document_(document) {
     open_.push_back({document, nullptr});
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &OnStartElement, &OnEndElement);
@@ -159,7 +156,6 @@ public:
   // Throws what the parse ran into; called once expat has reported an error.
   [[noreturn]] void ThrowFailure() const {
     if (error_) std::rethrow_exception(error_);
-    if (refusedSubset_) throw EParserExternal_Subset_Not_Found_Err(SExternalSubsetNotFound);
     throw EParserException(SParserError);
   }
 
@@ -347,11 +343,9 @@ private:
     }
     // A parameter entity in the internal subset is neither read nor refused.
     if (!input.empty() && input[0] == '%') return XML_STATUS_OK;
-    // The document type declaration's external subset: never loaded, and refused unless the
-    // document says it stands alone.
-    if (standaloneYes_) return ParseEmptySubset(context);
-    refusedSubset_ = true;
-    return XML_STATUS_ERROR;
+    // The document type declaration's external subset (an RSS 0.91 feed names one on the web):
+    // never loaded, read as if empty, so what it would declare stays undeclared.
+    return ParseEmptySubset(context);
   }
 
   int ParseEmptySubset(const char* context) {
@@ -364,13 +358,11 @@ private:
 
   XML_Parser parser_;
   TdomDocument* document_;
-  bool standaloneYes_;
   std::vector<Open> open_;
   std::string text_;
   std::string cdata_;
   bool inCdata_ = false;
   bool inDoctype_ = false;
-  bool refusedSubset_ = false;
   std::exception_ptr error_;
 };
 
@@ -461,16 +453,15 @@ void BuildDocument(ByteSource& source, TdomDocument* document) {
   size_t searched = 0;
   while (more && DeclarationUnfinished(text, searched)) more = input.Next(text);
 
-  // expat turns off what keeps undeclared entities as references when a document stands alone;
-  // the declaration's standalone is ours to heed, so expat sees blanks in its place.
+  // expat turns off what keeps undeclared entities as references when a document stands alone,
+  // and here they stay references in every document, so expat sees blanks in place of standalone.
   const XmlDeclaration declaration = ReadXmlDeclaration(text);
-  const bool standaloneYes = declaration.found && declaration.standaloneYes;
   if (declaration.found && declaration.standaloneLength > 0) {
     text.replace(declaration.standaloneAt, declaration.standaloneLength, declaration.standaloneLength, ' ');
   }
 
   ExpatHandle expat;
-  DomBuilder builder(expat.get(), document, standaloneYes);
+  DomBuilder builder(expat.get(), document);
   for (;;) {
     Feed(expat.get(), builder, text, !more);
     text.clear();

@@ -22,8 +22,8 @@ public:
 
   // The whole stream from its first byte (the position is set to 0 first) as a new document of
   // DOMImpl. XML that is not well-formed raises EParserException "Parser error." and leaves no
-  // document behind; an external subset in the document type declaration, unless the XML
-  // declaration says standalone="yes", raises EParserExternal_Subset_Not_Found_Err.
+  // document behind. A document type declaration's external subset is read as if it were empty,
+  // with or without standalone="yes": what it would declare stays undeclared.
   virtual TdomDocument* streamToDom(TStream* stream);
   // The same for a whole file, whose name becomes the document's system identifier; a file that
   // cannot be opened raises EFOpenError "Cannot open file %s".

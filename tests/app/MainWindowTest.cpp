@@ -278,6 +278,26 @@ TEST_F(MainWindowTest, ARealDoubleClickOnAHeadlineOpensItsLink) {
   EXPECT_EQ(opened.links, std::vector<std::string>{"http://first.example/beta"});
 }
 
+TEST_F(MainWindowTest, ARealWorldFeedShowsEveryHeadlineWhole) {
+  // Escaped ampersands and quotes, CDATA descriptions, an indented link, foreign elements in
+  // every item and a cache's comment after the root element.
+  Serve({FeedReply(Fixture("real_world_rss2.xml"))}, {"Town"});
+  form->show();
+  form->actUpdate->trigger();
+  ASSERT_EQ(Root()->childCount(), 1);
+  TTreeNode* site = Root()->child(0);
+  ASSERT_EQ(site->childCount(), 3);
+  EXPECT_EQ(site->child(0)->text(0), "Q&A with the mayor");
+  EXPECT_EQ(site->child(1)->text(0), "Rain \u2013 and more rain \u2013 for the weekend");
+  EXPECT_EQ(site->child(2)->text(0), "Fish & chips shop \"The Golden Fry\" reopens");
+  EXPECT_EQ(form->News()->GetItem(1)->Link, "http://news.example/story.php?id=43&utm_source=rss&utm_medium=rss");
+
+  site->setExpanded(true);
+  const QRect rect = form->tvList->visualItemRect(site->child(0));
+  QTest::mouseDClick(form->tvList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+  EXPECT_EQ(opened.links, std::vector<std::string>{"http://news.example/story.php?id=42&page=2"});
+}
+
 TEST_F(MainWindowTest, ExitClosesTheWindowWithoutAQuestion) {
   form->show();
   form->Exit1->trigger();

@@ -40,7 +40,7 @@ struct Case {
   std::vector<Item> items;
 };
 
-TEST(ParseText, ReadsRecordsSeparatorsAndHeldValuesAsTheFormatSays) {
+TEST(ParseText, ReadsRecordsAndSeparatorsAsTheFormatSays) {
   const std::string cr = "\r";
   const std::vector<Case> cases = {
       {{T, L, A}, true, {{T, L, A}}},
@@ -56,9 +56,11 @@ TEST(ParseText, ReadsRecordsSeparatorsAndHeldValuesAsTheFormatSays) {
       {{T, L, A, X}, false, {{T, L, A}}},
       {{T, L}, false, {}},
       {{T, L, M}, true, {{T, M, E}}},
-      {{T, L, A, X, B, C}, true, {{T, L, A}, {X, L, C}}},
-      {{T, L, A, X, M, N}, true, {{T, L, A}, {X, N, A}}},
-      {{T, L, E, X, A, B}, true, {{X, L, B}}},
+      // A record's link and description are its own, never those of a record before it.
+      {{T, L, A, X, B, C}, true, {{T, L, A}, {X, E, C}}},
+      {{T, L, A, X, M, N}, true, {{T, L, A}, {X, N, E}}},
+      {{T, L, E, X, A, B}, true, {{X, E, B}}},
+      {{T, L, A, "&&", X, B, C}, true, {{T, L, A}, {X, E, C}}},
       {{L, A, B}, true, {{L, E, B}}},
       {{T + cr, L + cr, A + cr, cr, X + cr, M + cr, B + cr},
        true,
@@ -98,7 +100,7 @@ TEST(ParseText, NulLineIsNeverALinkLine) {
 TEST(ParseText, OnlyLowerCasePlainHttpCountsAsAnAddress) {
   for (const std::string& address : {"HTTP://x.example/"s, "Http://x.example/"s, "https://x.example/"s}) {
     EXPECT_EQ(Parse(Join({T, address, A}, true)), (std::vector<Item>{{T, E, A}})) << address;
-    EXPECT_EQ(Parse(Join({T, L, A, X, address, B}, true)), (std::vector<Item>{{T, L, A}, {X, L, B}}))
+    EXPECT_EQ(Parse(Join({T, L, A, X, address, B}, true)), (std::vector<Item>{{T, L, A}, {X, E, B}}))
         << address;
   }
 }

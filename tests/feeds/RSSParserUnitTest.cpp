@@ -45,33 +45,36 @@ std::ostream& operator<<(std::ostream& os, const FeedCase& c) { return os << c.f
 const FeedCase kFeedCases[] = {
     {"rss2_channel_image_items.xml", {Full(1), Full(2)}, true},
     {"rss1_items_beside_channel.xml", {Full(1), Full(2)}, true},
-    {"comment_after_root.xml", {}, true},
-    {"processing_instruction_after_root.xml", {}, true},
-    {"doctype_without_external_id.xml", {Full(1)}, true},
+    {"comment_after_root.xml", {Full(1)}, true},
+    {"processing_instruction_after_root.xml", {Full(1)}, true},
+    {"doctype_without_external_id.xml", {{"Title 1 &copy;", "http://example.com/1", "Description 1"}}, true},
     {"doctype_external_standalone.xml", {Full(1)}, true},
-    {"doctype_external_id.xml",
-     {{"<?xml version=\"1.0\"?>", "<!DOCTYPE rss SYSTEM \"http://my.netscape.com/publish/formats/rss-0.91.dtd\">",
-       "<rss version=\"0.91\"><channel><title>Channel title</title>"}},
-     false},
+    {"doctype_external_id.xml", {{"Title 1", "http://example.com/1", "Description 1 &copy; Netscape"}}, true},
     {"item_title_and_link_only.xml", {{"Title 1", "http://example.com/1", ""}, Full(2)}, true},
     {"item_title_only.xml", {{"Title 1", "", ""}}, true},
-    {"item_second_link.xml", {{"Title 1", "http://example.com/1b", ""}, Full(2)}, true},
-    {"first_item_title_empty.xml", {kEmpty, Full(4)}, true},
-    {"first_item_link_empty.xml", {{"Title 1", "", ""}, Full(3)}, true},
+    {"item_second_link.xml", {{"Title 1", "http://example.com/1b", "Description 1"}, Full(2)}, true},
+    {"first_item_title_empty.xml", {{"", "http://example.com/1", "Description 1"}, Full(2), Full(3), Full(4)}, true},
+    {"first_item_link_empty.xml", {{"Title 1", "", "Description 1"}, Full(2), Full(3), Full(4)}, true},
     {"item_description_empty.xml", {{"Title 1", "http://example.com/1", ""}, Full(2)}, true},
-    {"empty_item_then_item.xml", {kEmpty}, true},
-    {"item_with_invisible_children_only.xml", {kEmpty, Full(4)}, true},
+    {"empty_item_then_item.xml", {kEmpty, Full(2)}, true},
+    {"item_with_invisible_children_only.xml", {kEmpty, Full(2), Full(3), Full(4)}, true},
     {"entity_references.xml",
-     {{"A", "http://example.com/?a=1", "p"}, {"Caf\xC3\xA9 & bar", "http://example.com/2", "undeclared"}},
+     {{"A&B", "http://example.com/?a=1&b=2", "<p>Hi</p>"},
+      {"Caf\xC3\xA9 & bar", "http://example.com/2", "&nbsp;undeclared"}},
      true},
     {"description_markup_and_cdata.xml",
-     {{"Title 1", "http://example.com/1", ""},
-      {"Title 2", "http://example.com/2", "\n        "},
+     {{"Title 1", "http://example.com/1", "Paragraph"},
+      {"Title 2", "http://example.com/2", "<b>bold</b>"},
       {"Title 3 & more", "http://example.com/3", "Description 3"}},
      true},
-    {"names_in_other_case.xml", {Full(1), kEmpty}, true},
+    {"field_text_content.xml",
+     {{"Nested bold deep end", "http://example.com/1?a=1&b=2", "\"Q\" 'A' > &AMP; OneTwoThr&ee"},
+      {"", "", "<b>x</b>"}},
+     true},
+    {"names_in_other_case.xml", {Full(1), {"", "http://example.com/2", "Description 2"}}, true},
     {"image_inside_item.xml", {Full(1), Full(2)}, true},
-    {"item_inside_item.xml", {{"Outer", "http://example.com/outer", ""}, Full(2)}, true},
+    {"item_inside_item.xml", {{"Outer", "http://example.com/outer", "Outer description"}, Full(2)}, true},
+    {"item_inside_channel_title_markup.xml", {{"Title 1", "", ""}, Full(2)}, true},
     {"root_named_title.xml", {}, true},
     {"title_inside_channel_description.xml", {Full(1)}, true},
     {"latin1_feed.xml", {{"Caf\xC3\xA9", "http://example.com/1", "\xC3\x80 la carte"}}, true},
@@ -240,7 +243,6 @@ TEST(RSSParser, ParseFileRefusesAnEmptyNameAndMissingFiles) {
 TEST(RSSParser, ParseFileHasNoPlainTextFallBack) {
   TRSSParser parser(nullptr);
   EXPECT_THROW(parser.ParseFile(FixturePath("plain_text_feed.txt")), EParserException);
-  EXPECT_THROW(parser.ParseFile(FixturePath("doctype_external_id.xml")), EParserExternal_Subset_Not_Found_Err);
   EXPECT_EQ(parser.Document, nullptr);
   EXPECT_TRUE(Items(parser).empty());
 }
@@ -252,12 +254,16 @@ TEST(RSSParser, WalkNodesWithoutAWalkerDoesNothing) {
   EXPECT_EQ(parser.ListedItems->Count(), 1);
 }
 
-TEST(RSSParser, ReadsItemsAMillionElementsDeep) {
+TEST(RSSParser, ReadsItemsAndFieldsAMillionElementsDeep) {
   constexpr int kDepth = 1000000;
   std::string xml = "<rss>";
-  xml.reserve(kDepth * 7 + 200);
+  xml.reserve(kDepth * 14 + 200);
   for (int i = 0; i < kDepth; ++i) xml += "<a>";
-  xml += "<item><title>Deep</title><link>http://example.com/deep</link><description>D</description></item>";
+  xml += "<item><title>Deep</title><link>http://example.com/deep</link><description>";
+  for (int i = 0; i < kDepth; ++i) xml += "<a>";
+  xml += "D";
+  for (int i = 0; i < kDepth; ++i) xml += "</a>";
+  xml += "</description></item>";
   for (int i = 0; i < kDepth; ++i) xml += "</a>";
   xml += "</rss>";
   TRSSParser parser(nullptr);

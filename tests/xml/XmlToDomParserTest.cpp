@@ -204,22 +204,24 @@ TEST_P(NotWellFormed, RaisesParserErrorAndLeavesNoDocument) {
 INSTANTIATE_TEST_SUITE_P(Xml, NotWellFormed, testing::ValuesIn(kNotWellFormed),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(XmlToDomParser, ExternalSubsetIsRefusedUnlessTheDocumentStandsAlone) {
-  const std::string doctype = "<!DOCTYPE rss PUBLIC \"-//Example//DTD RSS 0.91//EN\" \"http://example.com/rss.dtd\">";
-  for (const char* declaration :
-       {"", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" standalone=\"no\"?>"}) {
-    XmlFixture f;
-    try {
-      f.Parse(std::string(declaration) + doctype + "<rss/>");
-      ADD_FAILURE() << declaration;
-    } catch (const EParserExternal_Subset_Not_Found_Err& e) {
-      EXPECT_EQ(e.Message(), "External_Subset_Not_Found_Err");
+TEST(XmlToDomParser, ExternalSubsetIsNeverLoadedAndWhatItWouldDeclareStaysAReference) {
+  // Reading this file as the subset would fail the parse: it is no DTD.
+  const std::string localDtd = std::string(TARVIS_TEST_DATA) + "/xml/not_a_dtd.dtd";
+  const std::string doctypes[] = {
+      "<!DOCTYPE rss PUBLIC \"-//Example//DTD RSS 0.91//EN\" \"http://example.com/rss-0.91.dtd\">",
+      "<!DOCTYPE rss SYSTEM \"http://example.com/rss-0.91.dtd\">",
+      "<!DOCTYPE rss SYSTEM \"" + localDtd + "\">",
+      "<!DOCTYPE rss SYSTEM \"" + localDtd + "\" [<!ENTITY e \"E\">]>",
+  };
+  for (const char* declaration : {"", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" standalone=\"no\"?>",
+                                  "<?xml version=\"1.0\" standalone=\"yes\"?>"}) {
+    for (const std::string& doctype : doctypes) {
+      XmlFixture f;
+      EXPECT_EQ(Shape(f.Parse(std::string(declaration) + doctype + "<rss>&nbsp;&e;&amp;</rss>")),
+                "!DOCTYPE rss rss[&nbsp; &e; &amp;]")
+          << declaration << doctype;
     }
-    EXPECT_EQ(f.impl->DocumentCount(), 0);
   }
-  XmlFixture f;
-  EXPECT_EQ(Shape(f.Parse("<?xml version=\"1.0\" standalone=\"yes\"?>" + doctype + "<rss/>")),
-            "!DOCTYPE rss rss[]");
 }
 
 TEST(XmlToDomParser, StandaloneIsHeededInAnyEncoding) {
