@@ -9,7 +9,7 @@ packages=(
   libexpat1-dev expat
   libsqlite3-dev sqlite3
   qt6-base-dev
-  xvfb xdotool x11-utils
+  xvfb xauth xdotool x11-utils
   libcurl4-openssl-dev
 )
 
