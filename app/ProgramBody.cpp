@@ -29,6 +29,9 @@ int RunProgram() {
     return 1;
   }
   application.Run();
+  // A change the Options dialog could not post (another program held the table, say) is still
+  // in editing: it is posted now rather than lost, and a refusal is shown before the end.
+  Guarded([] { dlgOptions->dbSites->CheckBrowseMode(); });
   frmMain = nullptr;
   dlgOptions = nullptr;
   dlgAbout = nullptr;

@@ -9,7 +9,7 @@ packages=(
   libexpat1-dev expat
   libsqlite3-dev sqlite3
   qt6-base-dev
-  xvfb xdotool x11-utils
+  xvfb xauth xdotool x11-utils
   dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
   libcurl4-openssl-dev
 )

@@ -84,8 +84,7 @@ private:
   std::vector<TCollectionItem*> items_;
 };
 
-// The class library's checked downcast ("as"): EInvalidCast "Invalid class typecast" when the
-// object is not of the class.
+// A checked downcast: EInvalidCast "Invalid class typecast" when the object is not of the class.
 template <typename T, typename U>
 T* CheckedCast(U* object);
 

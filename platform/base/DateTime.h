@@ -1,6 +1,6 @@
 #pragma once
-// The class library's date-time: local time as days since 30 December 1899, the fraction
-// being the time of day, to the millisecond.
+// Date-times: local time as days since 30 December 1899, the fraction being the time of day, to
+// the millisecond.
 
 #include <functional>
 
@@ -16,5 +16,5 @@ void SetClock(TClock clock);
 // Local date and time parts to a date-time (months and days from 1).
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond);
 
-// Minutes to days, as the system counts update intervals.
+// Update intervals are in minutes, date-times in days.
 inline constexpr double kMinutesPerDay = 1440.0;

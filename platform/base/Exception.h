@@ -1,5 +1,5 @@
 #pragma once
-// The one exception hierarchy of the system. Every failure a user can read is an Exception (or a
+// The one exception hierarchy of the program. Every failure a user can read is an Exception (or a
 // subclass) carrying the exact message to show; ClassName() gives the class name, which the
 // last-resort start-up box displays.
 
@@ -37,7 +37,7 @@ TARVIS_DECLARE_EXCEPTION(EWriteError, EStreamError);
 TARVIS_DECLARE_EXCEPTION(EFileStreamError, EStreamError);
 TARVIS_DECLARE_EXCEPTION(EFOpenError, EFileStreamError);
 
-// Messages of the class library, word for word.
+// Messages of these failures, as the user reads them.
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SReadError = "Stream read error";
 inline constexpr const char* SWriteError = "Stream write error";
@@ -46,7 +46,7 @@ inline constexpr const char* SOutOfMemory = "Out of memory";
 inline constexpr const char* SInvalidInteger = "'%s' is not a valid integer value";
 inline constexpr const char* SFOpenError = "Cannot open file %s";
 
-// Runs f and turns an allocation failure into the system's EOutOfMemory, so that callers see
+// Runs f and turns an allocation failure into the program's EOutOfMemory, so that callers see
 // one exception hierarchy.
 template <typename F>
 decltype(auto) GuardMemory(F&& f) {

@@ -1,5 +1,5 @@
 #pragma once
-// Streams of the class library: a position and a size over bytes, read and written in place.
+// Streams: a position and a size over bytes, read and written in place.
 
 #include <cstdint>
 #include <string>

@@ -111,7 +111,7 @@ std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 int StrToInt(const std::string& s) {
   const char* p = s.c_str();
-  // Leading blanks are tolerated, as the class library does; trailing characters are not.
+  // Leading blanks are tolerated; trailing characters are not.
   while (*p == ' ') ++p;
   char* end = nullptr;
   errno = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// String facilities of the class library. The system's 8-bit strings are std::string holding
-// UTF-8, the code page of this platform.
+// String functions. The program's 8-bit strings are std::string holding UTF-8, the code page of
+// this platform.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +18,7 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 bool AnsiSameText(std::string_view a, std::string_view b);
 
 // Whole-string comparison that heeds case under the user's locale; for the names and markers
-// the system compares, the locale's rules reduce to an exact match.
+// the program compares, the locale's rules reduce to an exact match.
 bool AnsiSameStr(std::string_view a, std::string_view b);
 
 // Byte-wise, case-sensitive search of sub in s, each read up to its first NUL. Returns the

@@ -16,8 +16,8 @@ TARVIS_DECLARE_EXCEPTION(EIdConnClosedGracefully, EIdException);
 // A reply the client refuses to read on: a malformed or oversized header, length or chunk size.
 TARVIS_DECLARE_EXCEPTION(EIdMalformedReply, EIdException);
 
-// A failure of the sockets layer, numbered as Windows Sockets numbers it, so that messages read
-// the same on every platform.
+// A failure of the sockets layer, numbered in the 100xx socket error scheme (10060 timed out,
+// 10061 refused) rather than by errno, so that messages read the same on every system.
 class EIdSocketError : public EIdException {
 public:
   EIdSocketError(int lastError, const std::string& text);

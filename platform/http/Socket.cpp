@@ -70,7 +70,7 @@ TSocketErrorInfo SocketErrorInfo(int systemError) {
     case ENETUNREACH: return {10051, "Network is unreachable."};
     case ENETRESET: return {10052, "Net dropped connection or reset."};
     case ECONNABORTED: return {10053, "Software caused connection abort."};
-    // A send to a peer that has reset the connection; Windows Sockets reports the reset.
+    // A send to a peer that has reset the connection is reported as the reset it is.
     case EPIPE: return {10054, "Connection reset by peer."};
     case ECONNRESET: return {10054, "Connection reset by peer."};
     case ENOBUFS: return {10055, "No buffer space available."};
@@ -88,13 +88,13 @@ TSocketErrorInfo SocketErrorInfo(int systemError) {
 void RaiseSocketError(int systemError) {
   const TSocketErrorInfo info = SocketErrorInfo(systemError);
   if (info.text != nullptr) throw EIdSocketError(info.number, info.text);
-  // No Windows Sockets counterpart: the system's own number and text beat a made-up one.
+  // No 100xx number for this error: the system's own number and text beat a made-up one.
   throw EIdSocketError(systemError, Format("%s.", std::strerror(systemError)));
 }
 
 namespace {
 
-// Windows Sockets numbers of the resolver's failures; they have no text.
+// Socket error numbers of the resolver's failures; their messages carry no text.
 constexpr int kHostNotFound = 11001;
 constexpr int kTryAgain = 11002;
 constexpr int kNoRecovery = 11003;

@@ -1,6 +1,6 @@
 #pragma once
 // The client's side of a TCP connection over POSIX sockets. Every system error is translated
-// here, once, into EIdSocketError (numbered as Windows Sockets numbers it) or EIdInvalidSocket.
+// here, once, into EIdSocketError (with its 100xx socket error number) or EIdInvalidSocket.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +40,8 @@ private:
 // (IPv4 or IPv6, in the order the resolver gives) that accepts.
 TSocket ConnectTcp(const std::string& host, uint16_t port);
 
-// The Windows Sockets number and text for a system error number (errno).
+// The 100xx socket error number and text for a system error number (errno); 0 and no text for
+// an error outside that scheme.
 struct TSocketErrorInfo {
   int number;
   const char* text;

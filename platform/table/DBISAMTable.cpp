@@ -102,6 +102,18 @@ void TDBISAMTable::Impl::OpenTable() {
     db.Open(file, name, kBusyTimeoutMs);
     const std::string inner = InnerTableName();
     sqlTable = QuoteIdentifier(inner);
+    // Only a table that stores its own records will do: a view or a virtual table computes them
+    // on every read, which may never end.
+    {
+      TSqliteStatement stored(db,
+                              "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND rootpage > 0 "
+                              "AND name = ?1 COLLATE NOCASE",
+                              name, TSqliteTask::Open);
+      stored.BindText(1, inner);
+      if (!stored.Step())
+        throw EDBISAMEngineError(DBISAM_BADTABLE, Format("Table '%s' is damaged or is not a table: it holds no table '%s'",
+                                                         name.c_str(), inner.c_str()));
+    }
 
     struct TColumn {
       std::string name, type;
@@ -113,9 +125,6 @@ void TDBISAMTable::Impl::OpenTable() {
       info.BindText(1, inner);
       while (info.Step()) columns.push_back({info.ColumnText(0), info.ColumnText(1), static_cast<int>(info.ColumnInt64(2))});
     }
-    if (columns.empty())
-      throw EDBISAMEngineError(DBISAM_BADTABLE,
-                               Format("Table '%s' is damaged or is not a table: it holds no table '%s'", name.c_str(), inner.c_str()));
     const auto keyColumns = std::count_if(columns.begin(), columns.end(), [](const TColumn& c) { return c.pk > 0; });
     std::string select = "SELECT _rowid_";
     for (size_t i = 0; i < columns.size(); ++i) {

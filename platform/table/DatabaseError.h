@@ -1,7 +1,7 @@
 #pragma once
-// Failures of the table engine. EDatabaseError carries the class library's data-access
-// messages; EDBISAMEngineError carries an engine error number and reads
-// "DBISAM Engine Error # <number> <text>".
+// Failures of the table engine. EDatabaseError carries the messages of a table used wrongly
+// (closed, not in editing, a missing field); EDBISAMEngineError carries an engine error number
+// and reads "DBISAM Engine Error # <number> <text>".
 
 #include <string>
 
@@ -29,7 +29,7 @@ inline constexpr int DBISAM_WRITEREFUSED = 11013; // the table refused a change
 inline constexpr int DBISAM_RECORDGONE = 11014;   // the edited record no longer exists
 inline constexpr int DBISAM_BADFILTER = 11015;    // a filter expression that cannot be used
 
-// Messages of the class library, word for word.
+// Messages of a table or field used wrongly, as the user reads them.
 inline constexpr const char* SDataSetOpen = "Cannot perform this operation on an open dataset";
 inline constexpr const char* SDataSetClosed = "Cannot perform this operation on a closed dataset";
 inline constexpr const char* SDataSetEmpty = "Cannot perform this operation on an empty dataset";

@@ -128,7 +128,7 @@ void ShowExceptionBox(std::exception_ptr error) {
 std::string LastResortText(std::exception_ptr error, const std::string& module, const void* address) {
   const Described d = Describe(error);
   const bool endsWithStop = !d.message.empty() && d.message.back() == '.';
-  // The class library printed pointers as bare upper-case hexadecimal of the pointer's width.
+  // The box's %p: bare upper-case hexadecimal, padded with zeros to the pointer's width.
   const std::string where =
       Format("%0*" PRIXPTR, static_cast<int>(sizeof(void*) * 2), reinterpret_cast<uintptr_t>(address));
   return Format("Exception %s in module %s at %s.\n%s%s", d.className.c_str(), module.c_str(),

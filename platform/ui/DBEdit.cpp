@@ -18,14 +18,17 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
 void TDBEdit::Reload() {
   TField* field = Field();
   QString shown;
+  int limit = kUnlimited;
   if (field == nullptr) {
-    setMaxLength(kUnlimited);
     setReadOnly(DataSource() != nullptr);
   } else {
-    setMaxLength(field->DataType() == ftString && field->Size() > 0 ? field->Size() : kUnlimited);
+    if (field->DataType() == ftString && field->Size() > 0) limit = field->Size();
     shown = QString::fromStdString(field->AsString());
     setReadOnly(field->ReadOnly());
   }
+  // Setting the limit sets the text again, which moves the caret to its end: only a new limit
+  // is set.
+  if (limit != maxLength()) setMaxLength(limit);
   // The same text shown again (after a post, say) keeps the caret where the user left it.
   if (shown != text()) {
     setText(shown);

@@ -1,6 +1,6 @@
 #pragma once
-// Opening a link with the application the desktop registers for it. This stands where the
-// Windows shell opened links: the result is not reported, as the system ignored it there too.
+// Opening a link with the application the desktop registers for it. Whether anything opened is
+// not reported: a link that opens nothing leaves the program as it was.
 
 #include <functional>
 #include <string>

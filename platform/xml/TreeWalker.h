@@ -7,7 +7,7 @@
 
 #include "platform/xml/Dom.h"
 
-// The class library's order of the filter results; the standard numbers them from 1.
+// The filter results, numbered from 0 in this order; the DOM standard numbers the same three from 1.
 enum TdomFilterResult : uint8_t { FILTER_ACCEPT = 0, FILTER_REJECT = 1, FILTER_SKIP = 2 };
 
 class TdomNodeFilter {

@@ -60,7 +60,7 @@ private:
   size_t pos_ = 0;
 };
 
-// The names the class library recognises besides iconv's own.
+// Encoding names that feeds declare and iconv does not know, each with the name iconv uses.
 struct EncodingAlias {
   const char* name;
   const char* iconvName;

@@ -1,5 +1,5 @@
 #pragma once
-// Failures of the XML layer, with the messages the class library gives them.
+// Failures of the XML layer, each carrying the message the user reads.
 
 #include "platform/base/Exception.h"
 

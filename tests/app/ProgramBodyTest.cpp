@@ -2,7 +2,12 @@
 
 #include <unistd.h>
 
+#include <QPushButton>
+#include <QTest>
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/About.h"
 #include "app/Main.h"
@@ -11,10 +16,24 @@
 #include "feeds/RSSSourcesUnit.h"
 #include "platform/base/Paths.h"
 #include "platform/table/DBISAMTable.h"
+#include "platform/ui/DBEdit.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/table/TableFixture.h"
 
 namespace {
+
+// Ends a message loop that is still running after a few seconds, so that a test fails rather
+// than hangs when nothing else ends it.
+struct StuckLoopWatchdog {
+  StuckLoopWatchdog() {
+    QTimer::singleShot(5000, &timer, [this] {
+      fired = true;
+      QCoreApplication::exit(99);
+    });
+  }
+  QObject timer;
+  bool fired = false;
+};
 
 // Start-up reads the table next to the running program, so these tests put one there (this
 // program has a folder of its own) and take it away again.
@@ -60,11 +79,9 @@ TEST_F(ProgramBodyTest, ANormalStartShowsTheMainWindowWithTheSitesNextToTheProgr
     for (int i = 0; i < list->Count(); ++i) loaded.push_back(list->GetItem(i)->Site());
     frmMain->actExit->trigger();
   });
-  QTimer watchdog;
-  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-  watchdog.start(5000);
+  StuckLoopWatchdog watchdog;
   EXPECT_EQ(RunProgram(), 0);
-  EXPECT_TRUE(watchdog.isActive());
+  EXPECT_FALSE(watchdog.fired) << "Exit did not end the message loop";
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_TRUE(mainShown);
   EXPECT_TRUE(dialogsHidden);
@@ -73,6 +90,51 @@ TEST_F(ProgramBodyTest, ANormalStartShowsTheMainWindowWithTheSitesNextToTheProgr
   EXPECT_EQ(folder, ExecutableFolder());
   EXPECT_EQ(loaded, std::vector<std::string>{"Here"});
   EXPECT_EQ(frmMain, nullptr);
+}
+
+TEST_F(ProgramBodyTest, AChangeLeftInEditingIsPostedWhenTheProgramEndsOrItsFailureShown) {
+  // The Options dialog cannot post a change while another program locks the table, and leaves
+  // the record in editing; then the user ends the program, with the lock gone or still held.
+  for (const bool byExit : {true, false}) {
+    for (const bool lockKept : {false, true}) {
+      SCOPED_TRACE(std::string(byExit ? "Exit" : "closing the window") + (lockKept ? ", locked" : ", unlocked"));
+      std::filesystem::remove(ExecutableFolder() + "Sites.DAT");
+      PutTableNextToProgram("INSERT INTO Sites (Name, URL, Active) VALUES ('Old', 'http://old/', 1);");
+      TestConnection other(ExecutableFolder() + "Sites.DAT");
+      // Each box with whether the main window was still open; the program has not ended while
+      // its forms exist.
+      std::vector<std::string> boxes;
+      SetMessageBoxHook([&](const TMessageBoxRequest& request) {
+        const bool ended = frmMain == nullptr || dlgOptions == nullptr;
+        boxes.push_back(std::string(ended ? "ended " : frmMain->isVisible() ? "open " : "closed ") +
+                        request.Caption + ": " + request.Text);
+        return static_cast<int>(mrOk);
+      });
+      QTimer::singleShot(0, [&] {
+        other.Exec("BEGIN EXCLUSIVE;");
+        WhenLoopRuns(dlgOptions, [] {
+          dlgOptions->DBEdit1->setFocus();
+          dlgOptions->DBEdit1->selectAll();
+          QTest::keyClicks(dlgOptions->DBEdit1, "New");
+          dlgOptions->OKBtn->click();
+        });
+        frmMain->actConfig->trigger();
+        if (!lockKept) other.Exec("COMMIT;");
+        if (byExit) frmMain->actExit->trigger();
+        else frmMain->close();
+      });
+      StuckLoopWatchdog watchdog;
+      EXPECT_EQ(RunProgram(), 0);
+      SetMessageBoxHook({});
+      EXPECT_FALSE(watchdog.fired);
+      if (lockKept) other.Exec("COMMIT;");
+      const std::string locked = "Tarvis: DBISAM Engine Error # 11012 Table 'Sites.DAT' is locked by another program";
+      std::vector<std::string> expected = {"open " + locked};
+      if (lockKept) expected.push_back("closed " + locked);
+      EXPECT_EQ(boxes, expected);
+      EXPECT_EQ(other.Query("SELECT Name FROM Sites"), lockKept ? "Old" : "New");
+    }
+  }
 }
 
 TEST_F(ProgramBodyTest, WithoutASiteTableTwoBoxesTellWhyAndTheProgramEndsWithCodeOne) {

@@ -52,14 +52,15 @@ wait_until() {
 windows_named() { timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
 has_window() { [ -n "$(windows_named "$1")" ]; }
 
-# Waits for the program to end and prints its exit code ("timeout" when it did not end).
+# Waits for the program to end and sets code to its exit code ("timeout" when it did not end).
+# Only the shell that started the program can wait for it: never call this inside $(...).
 exit_code_of() {
   local pid=$1
   if wait_until 15 bash -c "! kill -0 $pid"; then
     wait "$pid"
-    echo $?
+    code=$?
   else
-    echo timeout
+    code=timeout
   fi
 }
 
@@ -136,7 +137,7 @@ if wait_until 10 has_window Tarvis; then
 else
   fail "no Tarvis box for the failed load"
 fi
-code=$(exit_code_of "$app_pid")
+exit_code_of "$app_pid"
 app_pid=""
 [ "$code" = 1 ] || fail "exit code without Sites.DAT: $code (expected 1)"
 
@@ -168,7 +169,7 @@ if wait_until 10 has_window Tarvis; then
 else
   fail "the main window did not appear"
 fi
-code=$(exit_code_of "$app_pid")
+exit_code_of "$app_pid"
 app_pid=""
 [ "$code" = 0 ] || fail "exit code after Exit: $code (expected 0)"
 
@@ -198,7 +199,7 @@ if wait_until 10 has_window Tarvis; then
 else
   fail "the main window did not appear"
 fi
-code=$(exit_code_of "$app_pid")
+exit_code_of "$app_pid"
 app_pid=""
 [ "$code" = 0 ] || fail "exit code after the update: $code (expected 0)"
 

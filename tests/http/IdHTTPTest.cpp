@@ -377,7 +377,9 @@ TEST(HttpClient, OpensANewConnectionForEveryGet) {
 }
 
 TEST(HttpClientDeathTest, FailsWhenTheSystemGivesNoSocket) {
-  // In a child process: with every descriptor in use, no socket can be had.
+  // In a child process: with every descriptor in use, no socket can be had. A sanitizer's own
+  // checks need descriptors too and may report before the outcome, so the outcome is the line
+  // that ends what the child printed.
   EXPECT_EXIT(
       {
         rlimit limit{};
@@ -392,7 +394,7 @@ TEST(HttpClientDeathTest, FailsWhenTheSystemGivesNoSocket) {
         std::fprintf(stderr, "%s|%s", out.className.c_str(), out.message.c_str());
         std::_Exit(0);
       },
-      testing::ExitedWithCode(0), "^EIdInvalidSocket\\|Cannot allocate socket\\.$");
+      testing::ExitedWithCode(0), "(^|\n)EIdInvalidSocket\\|Cannot allocate socket\\.$");
 }
 
 TEST(HttpClient, ExceptionsDescendFromTheClientsBaseAndTheSystemsException) {

@@ -1,6 +1,7 @@
 #include "platform/table/DBISAMTable.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,17 @@ const TUnusableFile kUnusableFiles[] = {
      [](const TempFolder& f) { TestConnection(f.File("Sites.DAT")).Exec("CREATE TABLE Other (Name TEXT);"); }},
     {"a field of an unknown type",
      [](const TempFolder& f) { TestConnection(f.File("Sites.DAT")).Exec("CREATE TABLE Sites (Name TEXT, Logo BLOB);"); }},
+    {"a view", [](const TempFolder& f) {
+       MakeSitesTable(f, "ALTER TABLE Sites RENAME TO Stored; CREATE VIEW Sites AS SELECT * FROM Stored;");
+     }},
+    {"a view over an endless query",
+     [](const TempFolder& f) {
+       TestConnection(f.File("Sites.DAT"))
+           .Exec("CREATE VIEW Sites AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                 "SELECT i AS ID, 'x' AS Name, 'http://x/' AS URL, 5 AS \"Update\", 1 AS Active FROM n WHERE i < 0;");
+     }},
+    {"a virtual table",
+     [](const TempFolder& f) { TestConnection(f.File("Sites.DAT")).Exec("CREATE VIRTUAL TABLE Sites USING fts5(Name, URL);"); }},
     {"damaged pages",
      [](const TempFolder& f) {
        MakeSitesTable(f, "INSERT INTO Sites (Name) VALUES ('x');");
@@ -100,7 +112,10 @@ TEST_F(TableTest, AFileThatIsNotAUsableTableFailsWithAnotherEngineErrorAndStaysC
     c.make(folder);
     auto t = NewTable();
     {
+      // Reading a view over an endless query would never end: the test is killed instead.
+      alarm(20);
       const auto e = Thrown<EDBISAMEngineError>([&] { t->Open(); });
+      alarm(0);
       ASSERT_TRUE(e);
       EXPECT_EQ(e->ErrorCode(), DBISAM_BADTABLE);
       EXPECT_EQ(e->Message().rfind("DBISAM Engine Error # 11011 Table 'Sites.DAT' ", 0), 0u) << e->Message();

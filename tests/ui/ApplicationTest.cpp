@@ -31,10 +31,17 @@ TEST_F(ApplicationTest, AGuardedFailureIsShownInABoxCaptionedWithTheTitleAndTheP
   MessageBoxRecorder boxes;
   TApplication application;
   application.SetTitle("Tarvis");
+  // Two failing user actions, then a later event: the loop must still be running to see it.
+  QObject context;
+  QTimer::singleShot(0, &context, [] { Guarded([] { throw Exception("Connection refused"); }); });
+  QTimer::singleShot(0, &context, [] { Guarded([] { throw std::runtime_error("plain failure"); }); });
   bool after = false;
-  Guarded([] { throw Exception("Connection refused"); });
-  Guarded([] { throw std::runtime_error("plain failure"); });
-  after = true;
+  QTimer::singleShot(20, &context, [&after] {
+    after = true;
+    QCoreApplication::exit(0);
+  });
+  QTimer::singleShot(5000, &context, [] { QCoreApplication::exit(99); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].Caption, "Tarvis");
   EXPECT_EQ(boxes.boxes[0].Text, "Connection refused");

@@ -106,6 +106,27 @@ TEST_F(DataControlsTest, APendingTextIsHandedOverWhenTheRecordIsPostedOrComplete
   EXPECT_EQ(Stored("SELECT Name FROM Sites WHERE ID = 1"), "FirstYZ");
 }
 
+TEST_F(DataControlsTest, AfterAPostAnEditWhoseTextDidNotChangeKeepsItsCaretAndScroll) {
+  // A URL far wider than its edit, shown from its start with the caret a little way in.
+  const std::string url = "http://a/" + std::string(200, 'u');
+  table->Edit();
+  table->FieldByName("URL")->SetAsString(url);
+  table->Post();
+  ASSERT_EQ(other->text().toStdString(), url);
+  other->setCursorPosition(3);
+  // Where the caret is drawn tells the scroll as well.
+  auto caretRect = [this] { return other->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+  const QRect caret = caretRect();
+  name->setFocus();
+  name->end(false);
+  QTest::keyClicks(name, "X");
+  nav->Button(nbPost)->click();
+  EXPECT_EQ(Stored("SELECT Name FROM Sites WHERE ID = 1"), "FirstX");
+  EXPECT_EQ(other->cursorPosition(), 3);
+  EXPECT_EQ(caretRect(), caret);
+  EXPECT_EQ(name->cursorPosition(), 6);
+}
+
 TEST_F(DataControlsTest, WithoutAutoEditTypingChangesNothing) {
   source->SetAutoEdit(false);
   name->setFocus();
