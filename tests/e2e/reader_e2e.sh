@@ -249,7 +249,7 @@ reply_markup_shows_as_text() {
   else
     fail "the main window did not appear"
   fi
-  code=$(exit_code_of "$app_pid")
+  exit_code_of "$app_pid"
   app_pid=""
   [ "$code" = 0 ] || fail "exit code after the failing reply: $code (expected 0)"
   mv "$work/Sites.DAT.saved" "$work/bin/Sites.DAT"
