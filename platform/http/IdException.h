@@ -13,6 +13,8 @@ TARVIS_DECLARE_EXCEPTION(EIdInterceptPropInvalid, EIdException);
 TARVIS_DECLARE_EXCEPTION(EIdInvalidSocket, EIdException);
 // The server closed the connection before the reply was complete.
 TARVIS_DECLARE_EXCEPTION(EIdConnClosedGracefully, EIdException);
+// The server sent no byte for as long as the client's read bound allows.
+TARVIS_DECLARE_EXCEPTION(EIdReadTimeout, EIdException);
 // A reply the client refuses to read on: a malformed or oversized header, length or chunk size.
 TARVIS_DECLARE_EXCEPTION(EIdMalformedReply, EIdException);
 
@@ -44,3 +46,4 @@ inline constexpr const char* RSInterceptPropInvalid = "Intercept value is not va
 inline constexpr const char* RSCannotAllocateSocket = "Cannot allocate socket.";
 inline constexpr const char* RSConnectionClosedGracefully = "Connection Closed Gracefully.";
 inline constexpr const char* RSSocketError = "Socket Error # %d\r\n%s";
+inline constexpr const char* RSReadTimeout = "Read timed out.";

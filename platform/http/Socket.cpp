@@ -1,9 +1,11 @@
 #include "platform/http/Socket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -39,11 +41,40 @@ void TSocket::SendAll(std::string_view data) const {
   }
 }
 
-size_t TSocket::Receive(char* buffer, size_t size) const {
+namespace {
+
+// Waits until fd is ready for events, for at most timeout milliseconds (0 or less: no limit).
+// A signal that interrupts the wait neither ends it nor lengthens it. Returns 1 when ready
+// (an error or hang-up on the socket counts: the next call on it reports it), 0 when the time
+// has run out, -1 with errno set when the wait itself fails.
+int WaitReady(int fd, short events, int timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
+  int left = timeout > 0 ? timeout : -1;
   for (;;) {
-    const ssize_t n = ::recv(fd_, buffer, size, 0);
+    pollfd p{fd, events, 0};
+    const int rc = ::poll(&p, 1, left);
+    if (rc >= 0) return rc;
+    if (errno != EINTR) return -1;
+    if (timeout > 0) {
+      const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (remaining <= 0) return 0;
+      left = static_cast<int>(remaining);
+    }
+  }
+}
+
+}  // namespace
+
+size_t TSocket::Receive(char* buffer, size_t size, int timeout) const {
+  for (;;) {
+    const int ready = WaitReady(fd_, POLLIN, timeout);
+    if (ready < 0) RaiseSocketError(errno);
+    if (ready == 0) throw EIdReadTimeout(RSReadTimeout);
+    // Not waiting here: a wait belongs to the bounded poll above.
+    const ssize_t n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) RaiseSocketError(errno);
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) RaiseSocketError(errno);
   }
 }
 
@@ -125,15 +156,18 @@ bool PlausibleHostName(const std::string& host) {
   return !host.empty();
 }
 
-// connect() interrupted by a signal goes on in the background; wait for its outcome.
-int FinishInterruptedConnect(int fd) {
-  pollfd p{fd, POLLOUT, 0};
-  while (::poll(&p, 1, -1) < 0) {
-    if (errno != EINTR) return errno;
-  }
+// Connects fd, which does not block, to address within timeout milliseconds. Returns 0 on
+// success, else the system error: ETIMEDOUT when the time ran out, as when the operating
+// system's own limit ends an unanswered attempt.
+int ConnectWithin(int fd, const sockaddr* address, socklen_t length, int timeout) {
+  if (::connect(fd, address, length) == 0) return 0;
+  if (errno != EINPROGRESS && errno != EINTR) return errno;
+  const int ready = WaitReady(fd, POLLOUT, timeout);
+  if (ready < 0) return errno;
+  if (ready == 0) return ETIMEDOUT;
   int error = 0;
-  socklen_t length = sizeof error;
-  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0) return errno;
+  socklen_t size = sizeof error;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0) return errno;
   return error;
 }
 
@@ -143,7 +177,7 @@ bool AddressFamilyUnavailable(int systemError) {
 
 }  // namespace
 
-TSocket ConnectTcp(const std::string& host, uint16_t port) {
+TSocket ConnectTcp(const std::string& host, uint16_t port, int timeout) {
   if (!PlausibleHostName(host)) throw EIdSocketError(kHostNotFound, "");
 
   addrinfo hints{};
@@ -156,10 +190,14 @@ TSocket ConnectTcp(const std::string& host, uint16_t port) {
   if (rc != 0) RaiseLookupError(rc, errno);
   const std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
 
+  return ConnectFirst(list.get(), timeout);
+}
+
+TSocket ConnectFirst(const addrinfo* addresses, int timeout) {
   int lastError = 0;
   bool gotSocket = false;
-  for (const addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
-    TSocket socket(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+  for (const addrinfo* a = addresses; a != nullptr; a = a->ai_next) {
+    TSocket socket(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
     if (!socket.Valid()) {
       // A family this machine lacks (IPv6 switched off) just skips to the next address.
       if (AddressFamilyUnavailable(errno)) {
@@ -169,12 +207,12 @@ TSocket ConnectTcp(const std::string& host, uint16_t port) {
       throw EIdInvalidSocket(RSCannotAllocateSocket);
     }
     gotSocket = true;
-    int error = 0;
-    if (::connect(socket.Descriptor(), a->ai_addr, a->ai_addrlen) < 0) {
-      error = errno == EINTR ? FinishInterruptedConnect(socket.Descriptor()) : errno;
-    }
-    if (error == 0) return socket;
-    lastError = error;
+    lastError = ConnectWithin(socket.Descriptor(), a->ai_addr, a->ai_addrlen, timeout);
+    if (lastError != 0) continue;
+    // Sending blocks again; only the waits for the reply are bounded.
+    const int flags = ::fcntl(socket.Descriptor(), F_GETFL);
+    if (flags < 0 || ::fcntl(socket.Descriptor(), F_SETFL, flags & ~O_NONBLOCK) < 0) RaiseSocketError(errno);
+    return socket;
   }
   if (!gotSocket) throw EIdInvalidSocket(RSCannotAllocateSocket);
   RaiseSocketError(lastError);

@@ -24,8 +24,9 @@ public:
 
   // Sends every byte of data, or raises.
   void SendAll(std::string_view data) const;
-  // Up to size bytes into buffer; 0 when the peer has closed its side. Raises on failure.
-  size_t Receive(char* buffer, size_t size) const;
+  // Up to size bytes into buffer; 0 when the peer has closed its side. Raises on failure, and
+  // EIdReadTimeout when no byte arrives within timeout milliseconds (0 or less: no limit).
+  size_t Receive(char* buffer, size_t size, int timeout) const;
 
 private:
   int Release() {
@@ -36,9 +37,15 @@ private:
   int fd_ = -1;
 };
 
+struct addrinfo;
+
 // Resolves host through the operating system and connects to the first of its addresses
-// (IPv4 or IPv6, in the order the resolver gives) that accepts.
-TSocket ConnectTcp(const std::string& host, uint16_t port);
+// (IPv4 or IPv6, in the order the resolver gives) that accepts within timeout milliseconds
+// (0 or less: the operating system's own limit). The socket returned blocks.
+TSocket ConnectTcp(const std::string& host, uint16_t port, int timeout);
+
+// The connecting part of ConnectTcp, over addresses already resolved.
+TSocket ConnectFirst(const addrinfo* addresses, int timeout);
 
 // The 100xx socket error number and text for a system error number (errno); 0 and no text for
 // an error outside that scheme.

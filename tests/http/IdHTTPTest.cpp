@@ -1,20 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/http/IdException.h"
 #include "platform/http/IdHTTP.h"
+#include "tests/http/LocalPorts.h"
 #include "tests/http/ScriptedServer.h"
 
 namespace {
@@ -59,25 +62,50 @@ TOutcome Fetch(const std::string& reply, size_t pieceSize = 0, bool waitForClose
   return out;
 }
 
-// A local port where nothing listens: bound, never listening, so connecting is refused.
-class TRefusingPort {
-public:
-  TRefusingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
+using Clock = std::chrono::steady_clock;
+using std::chrono_literals::operator""ms;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+template <class Condition>
+bool WaitUntil(Condition done, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
   }
-  ~TRefusingPort() { ::close(fd_); }
-  int Port() const { return port_; }
+  return true;
+}
+
+// While it lives, the thread that made it is interrupted by a signal every 20 ms, whose
+// handler does nothing and asks for no restart: each wait in progress then returns EINTR.
+class TSignalStorm {
+public:
+  TSignalStorm() : target_(::pthread_self()) {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGUSR1, &action, &previous_);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        ::pthread_kill(target_, SIGUSR1);
+        std::this_thread::sleep_for(20ms);
+      }
+    });
+  }
+  ~TSignalStorm() {
+    stop_ = true;
+    thread_.join();
+    ::sigaction(SIGUSR1, &previous_, nullptr);
+  }
+  TSignalStorm(const TSignalStorm&) = delete;
+  TSignalStorm& operator=(const TSignalStorm&) = delete;
 
 private:
-  int fd_ = -1;
-  int port_ = 0;
+  pthread_t target_;
+  struct sigaction previous_ {};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 TEST(HttpClient, SendsExactlyTheRequestLineHostAcceptUserAgentAndAnEmptyLine) {
@@ -325,6 +353,111 @@ TEST(HttpClient, FailsARefusedConnectionWithItsSocketErrorNumberAndText) {
   EXPECT_FALSE(client.Connected());
 }
 
+TEST(HttpClient, StartsWithThirtySecondsToConnectAndSixtyWithoutAByte) {
+  TIdHTTP client(nullptr);
+  EXPECT_EQ(client.ConnectTimeout(), 30000);
+  EXPECT_EQ(client.ReadTimeout(), 60000);
+}
+
+// Each reply stops short and the server then holds the connection open, silent, until the
+// client closes it; the body is what the stream must hold afterwards.
+const std::vector<FramingCase>& StallCases() {
+  static const std::vector<FramingCase> cases = {
+      {"silent after the request", "", ""},
+      {"inside the status line", "HTTP/1.1 200", ""},
+      {"inside the headers", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n", ""},
+      {"halfway through a body framed by length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcde", "abcde"},
+      {"halfway through a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabc", "abc"},
+      {"in a body framed by the close", "HTTP/1.1 404 Not Found\r\n\r\nso far", "so far"},
+  };
+  return cases;
+}
+
+TEST(HttpClient, FailsAServerThatSendsNothingForTheReadBoundKeepingTheBodySoFar) {
+  for (const FramingCase& c : StallCases()) {
+    TScriptedServer server({{c.reply, 0, true, true}});
+    TIdHTTP client(nullptr);
+    client.SetReadTimeout(300);
+    TMemoryStream stream;
+    const Clock::time_point start = Clock::now();
+    const TOutcome out = Get(client, server.Url(), stream);
+    const double seconds = SecondsSince(start);
+    EXPECT_EQ(out.className, "EIdReadTimeout") << c.name;
+    EXPECT_EQ(out.message, "Read timed out.") << c.name;
+    EXPECT_EQ(out.body, c.body) << c.name;
+    EXPECT_EQ(out.position, static_cast<int64_t>(c.body.size())) << c.name;
+    EXPECT_GE(seconds, 0.29) << c.name;
+    EXPECT_LT(seconds, 2.0) << c.name;
+    EXPECT_FALSE(client.Connected()) << c.name;
+    // The server holds on until the client closes: it finishes only once the client has.
+    EXPECT_TRUE(WaitUntil([&] { return server.Served() == 1; }, 2000ms)) << c.name;
+  }
+}
+
+TEST(HttpClient, KeepsReadingAServerWhoseBytesKeepComingWithinTheBound) {
+  // Eleven body bytes 0.2 s apart take 2 s, twice the bound: only a silence counts.
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n";
+  TScriptedServer server({{head + "hello world", 1, true, false, 1, head.size(), 200ms}});
+  TIdHTTP client(nullptr);
+  client.SetReadTimeout(1000);
+  TMemoryStream stream;
+  const Clock::time_point start = Clock::now();
+  const TOutcome out = Get(client, server.Url(), stream);
+  EXPECT_EQ(out.className, "") << out.message;
+  EXPECT_EQ(out.body, "hello world");
+  EXPECT_GE(SecondsSince(start), 1.9);
+}
+
+TEST(HttpClient, GivesUpOnAnAddressThatDoesNotAnswerAfterTheConnectBound) {
+  TStallingPort port;
+  if (!port.Stalls()) GTEST_SKIP() << "connection attempts are answered at once here";
+  TIdHTTP client(nullptr);
+  client.SetConnectTimeout(300);
+  TMemoryStream stream;
+  const Clock::time_point start = Clock::now();
+  const TOutcome out = Get(client, "http://127.0.0.1:" + std::to_string(port.Port()) + "/", stream);
+  const double seconds = SecondsSince(start);
+  EXPECT_EQ(out.className, "EIdSocketError");
+  EXPECT_EQ(out.socketError, 10060);
+  EXPECT_EQ(out.message, "Socket Error # 10060\r\nConnection timed out.");
+  EXPECT_EQ(out.body, "");
+  EXPECT_FALSE(client.Connected());
+  EXPECT_GE(seconds, 0.29);
+  EXPECT_LT(seconds, 2.0);
+}
+
+TEST(HttpClient, SignalsDuringItsWaitsNeitherFailAFetchNorStretchItsBounds) {
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+  TScriptedServer silent({{"", 0, true, true}});
+  TScriptedServer slow({{head + "12345", 1, true, false, 1, head.size(), 100ms}});
+  TStallingPort stalling;
+  const bool stalls = stalling.Stalls();
+  TSignalStorm storm;
+  TIdHTTP client(nullptr);
+  client.SetReadTimeout(300);
+  client.SetConnectTimeout(300);
+
+  TMemoryStream slowStream;
+  const TOutcome slowOut = Get(client, slow.Url(), slowStream);
+  EXPECT_EQ(slowOut.className, "") << slowOut.message;
+  EXPECT_EQ(slowOut.body, "12345");
+
+  struct Bounded {
+    std::string url;
+    const char* className;
+  };
+  std::vector<Bounded> bounded = {{silent.Url(), "EIdReadTimeout"}};
+  if (stalls) bounded.push_back({"http://127.0.0.1:" + std::to_string(stalling.Port()) + "/", "EIdSocketError"});
+  for (const Bounded& b : bounded) {
+    TMemoryStream stream;
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(Get(client, b.url, stream).className, b.className);
+    const double seconds = SecondsSince(start);
+    EXPECT_GE(seconds, 0.29) << b.className;
+    EXPECT_LT(seconds, 2.0) << b.className;
+  }
+}
+
 TEST(HttpClient, FailsAHostNameThatDoesNotResolveWithNoText) {
   // The empty label makes the resolver refuse the name on this machine, without asking any
   // name server.
@@ -404,6 +537,9 @@ TEST(HttpClient, ExceptionsDescendFromTheClientsBaseAndTheSystemsException) {
   EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(port.Port()), &stream), EIdException);
   EXPECT_THROW(client.Get("https://127.0.0.1/", &stream), EIdException);
   EXPECT_THROW(client.Get("https://127.0.0.1/", &stream), Exception);
+  TScriptedServer silent({{"", 0, true, true}});
+  client.SetReadTimeout(100);
+  EXPECT_THROW(client.Get(silent.Url(), &stream), EIdException);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ struct TScriptedExchange {
   bool readRequest = true;   // wait for the end of the request head before answering
   bool waitForClose = false; // after the reply, hold the connection open until the client closes
   int times = 1;             // serve this exchange on this many connections in a row
+  size_t wholeFirst = 0;     // bytes of the reply sent at once before the pieces begin
+  std::chrono::microseconds pieceGap{300};  // the pause after each piece
 };
 
 class TScriptedServer {
@@ -135,11 +137,13 @@ private:
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);
     }
+    const size_t first = std::min(exchange.wholeFirst, exchange.reply.size());
+    if (!SendAll(fd, exchange.reply.data(), first)) return;
     const size_t piece = exchange.pieceSize == 0 ? exchange.reply.size() : exchange.pieceSize;
-    for (size_t at = 0; at < exchange.reply.size(); at += piece) {
+    for (size_t at = first; at < exchange.reply.size(); at += piece) {
       if (!SendAll(fd, exchange.reply.data() + at, std::min(piece, exchange.reply.size() - at))) return;
       // A pause between small pieces makes them arrive as separate reads.
-      if (exchange.pieceSize != 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+      if (exchange.pieceSize != 0) std::this_thread::sleep_for(exchange.pieceGap);
     }
     if (exchange.waitForClose) {
       char c;
