@@ -123,10 +123,16 @@ void UpdateBench(TfrmMain& form) {
   CheckTree(form);
 
   const std::string self = SelfPath();
-  TFreshRun fetch, update;
-  const std::vector<double> cold = MediansInTurns(kColdRounds, {
-      [&] { return FigureOf(fetch = RunFresh(self, {"--cold", "fetch"}), "ms"); },
-      [&] { return FigureOf(update = RunFresh(self, {"--cold", "update"}), "ms"); },
+  std::vector<double> before, fetchPeak, updatePeak;
+  const auto cold = [&](const char* side, std::vector<double>& peaks) {
+    const TFreshRun run = RunFresh(self, {"--cold", side});
+    before.push_back(FigureOf(run, "before_mb"));
+    peaks.push_back(FigureOf(run, "peak_mb"));
+    return FigureOf(run, "ms");
+  };
+  const std::vector<double> fresh = MediansInTurns(kColdRounds, {
+      [&] { return cold("fetch", fetchPeak); },
+      [&] { return cold("update", updatePeak); },
   });
 
   std::printf("update of %d sites x %d items (%zu bytes each), medians of rounds in turns:\n", kSites, kItems,
@@ -136,13 +142,13 @@ void UpdateBench(TfrmMain& form) {
   std::printf("    Update into the tree:            %8.1f ms  (%d nodes, %d records)\n", warm[1], form.tvList->Count(),
               form.News()->Count());
   std::printf("  cold, first pass in a fresh process, %d rounds:\n", kColdRounds);
-  std::printf("    fetch and parse only (baseline): %8.1f ms\n", cold[0]);
-  std::printf("    Update into the tree:            %8.1f ms\n", cold[1]);
-  std::printf("  peak memory of a fresh process (last round): %.1f MB before the pass;\n", FigureOf(update, "before_mb"));
-  std::printf("    after the Update %.1f MB, after fetch and parse only %.1f MB\n", FigureOf(update, "peak_mb"),
-              FigureOf(fetch, "peak_mb"));
+  std::printf("    fetch and parse only (baseline): %8.1f ms\n", fresh[0]);
+  std::printf("    Update into the tree:            %8.1f ms\n", fresh[1]);
+  std::printf("  peak memory (VmHWM) of the fresh process, medians: %.1f MB before the pass,\n", Median(before));
+  std::printf("    %.1f MB after the Update, %.1f MB after fetch and parse only\n", Median(updatePeak),
+              Median(fetchPeak));
   Target("Update / fetch and parse, warm", warm[1] / warm[0], 1.3);
-  Target("Update / fetch and parse, cold", cold[1] / cold[0], 1.3);
+  Target("Update / fetch and parse, cold", fresh[1] / fresh[0], 1.3);
 }
 
 // Fills the window's tree with sites x items headlines through the data-retrieved handler.
