@@ -13,6 +13,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -48,7 +49,10 @@ protected:
       if (qobject_cast<QMainWindow*>(window) != nullptr) {
         seen_ = true;
         QTimer::singleShot(0, window, [window] {
-          ReportFigure("painted", 1);
+          rusage usage{};
+          getrusage(RUSAGE_SELF, &usage);
+          const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+          ReportFigure("cpu_ms", ms(usage.ru_utime) + ms(usage.ru_stime));
           window->close();
         });
       }
@@ -153,26 +157,36 @@ int main(int argc, char** argv) {
   }
   const std::string self = SelfPath();
   const TStartFolder none(self, 0), thousand(self, 1000), tenThousand(self, 10000);
-  const auto start = [](const TStartFolder& folder, const char* mode) {
-    return RunFresh(folder.Program(), {mode}).secondsToFirstLine * 1e3;
+  // The processor time each child had spent by then, which the machine's other work disturbs
+  // far less than the elapsed time; in the order of the measures below.
+  std::vector<std::vector<double>> cpu(4);
+  const auto start = [&cpu](const TStartFolder& folder, const char* mode, size_t side) {
+    const TFreshRun run = RunFresh(folder.Program(), {mode});
+    cpu[side].push_back(FigureOf(run, "cpu_ms"));
+    return run.secondsToFirstLine * 1e3;
   };
   // A first start of each pages the binary in; it is not counted.
-  for (const TStartFolder* f : {&none, &thousand, &tenThousand}) start(*f, "--reader");
+  for (const TStartFolder* f : {&none, &thousand, &tenThousand}) start(*f, "--reader", 0);
+  cpu[0].clear();
   const std::vector<double> m = MediansInTurns(kRounds, {
-      [&] { return start(none, "--empty-window"); },
-      [&] { return start(none, "--reader"); },
-      [&] { return start(thousand, "--reader"); },
-      [&] { return start(tenThousand, "--reader"); },
+      [&] { return start(none, "--empty-window", 0); },
+      [&] { return start(none, "--reader", 1); },
+      [&] { return start(thousand, "--reader", 2); },
+      [&] { return start(tenThousand, "--reader", 3); },
   });
+  std::vector<double> c;
+  for (const auto& figures : cpu) c.push_back(Median(figures));
   const char* display = std::getenv("DISPLAY");
   std::printf("start-up to the first paint, fresh processes (platform %s%s%s), medians of %d rounds in turns\n",
               std::getenv("QT_QPA_PLATFORM"), display != nullptr ? ", display " : "", display != nullptr ? display : "",
               kRounds);
-  std::printf("  empty QMainWindow program: %8.1f ms\n", m[0]);
-  std::printf("  reader, empty table:       %8.1f ms  (context)\n", m[1]);
-  std::printf("  reader, 1,000 sites:       %8.1f ms\n", m[2]);
-  std::printf("  reader, 10,000 sites:      %8.1f ms\n", m[3]);
-  Target("reader with 1,000 sites / empty window", m[2] / m[0], 1.5);
-  Target("reader with 10,000 sites / empty window", m[3] / m[0], 1.6);
+  std::printf("                             elapsed   processor time (context)\n");
+  std::printf("  empty QMainWindow program: %7.1f ms  %7.1f ms\n", m[0], c[0]);
+  std::printf("  reader, empty table:       %7.1f ms  %7.1f ms  (context)\n", m[1], c[1]);
+  std::printf("  reader, 1,000 sites:       %7.1f ms  %7.1f ms\n", m[2], c[2]);
+  std::printf("  reader, 10,000 sites:      %7.1f ms  %7.1f ms\n", m[3], c[3]);
+  std::printf("  processor time ratios: 1,000 sites %.2f, 10,000 sites %.2f\n", c[2] / c[0], c[3] / c[0]);
+  Target("reader with 1,000 sites / empty window, elapsed", m[2] / m[0], 1.5);
+  Target("reader with 10,000 sites / empty window, elapsed", m[3] / m[0], 1.6);
   return 0;
 }
