@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kSites = 100;
 constexpr int kItems = 100;
-constexpr int kRuns = 11;
+constexpr int kRuns = 15;
 constexpr int kColdRounds = 9;
 
 std::string Document(int items) {

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 
 // Reports the first paint of a main window once that paint is over (every widget of the window
 // paints in the same pass), then closes the window, which ends the program in its usual way.
