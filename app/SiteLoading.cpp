@@ -6,11 +6,20 @@
 
 void CopyActiveSites(TDBISAMTable* table, TRSSSourceCollection* list) {
   list->Clear();
+  // The fields stay the same for the whole walk, so each is looked up once, where the first
+  // record needs it: a missing one still fails at the same step.
+  TField* name = nullptr;
+  TField* url = nullptr;
+  TField* update = nullptr;
+  const auto field = [table](TField*& known, const char* fieldName) {
+    if (known == nullptr) known = table->FieldByName(fieldName);
+    return known;
+  };
   for (bool found = table->FindFirst(); found; found = table->FindNext()) {
     TRSSSourceItem* item = list->Add();
-    item->SetSite(table->FieldByName("Name")->AsString());
-    item->SetURL(table->FieldByName("URL")->AsString());
-    item->SetUpdateFrequency(table->FieldByName("Update")->AsInteger());
+    item->SetSite(field(name, "Name")->AsString());
+    item->SetURL(field(url, "URL")->AsString());
+    item->SetUpdateFrequency(field(update, "Update")->AsInteger());
   }
 }
 

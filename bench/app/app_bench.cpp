@@ -1,8 +1,11 @@
 // The reader's own cost on top of the feed components:
 // 1. An Update of 100 sites x 100 items from a loopback server into the tree, next to the same
-//    fetches and parses with no tree (target: at most 1.5 times the baseline).
+//    fetches and parses with no tree (target: at most 1.3 times the baseline): warm (again and
+//    again in one process) and cold (the first pass in a fresh process), with the peak memory of
+//    the fresh process after it.
 // 2. The double-click lookup of the last headline in a tree of 10,000 headlines next to one of
 //    1,000 (target: at most linear growth, 10 times the headlines in at most 12 times the time).
+// Rounds run in turns; each side's median counts.
 
 #include <QApplication>
 
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -21,14 +25,16 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OpenLink.h"
-#include "tests/http/ScriptedServer.h"
+#include "bench/FreshProcess.h"
 #include "bench/Timing.h"
+#include "tests/http/ScriptedServer.h"
 
 namespace {
 
 constexpr int kSites = 100;
 constexpr int kItems = 100;
-constexpr int kRuns = 10;
+constexpr int kRuns = 15;
+constexpr int kColdRounds = 9;
 
 std::string Document(int items) {
   std::string xml = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Bench</title>"
@@ -64,37 +70,85 @@ void FillSources(TRSSSources* sources, const TScriptedServer& server) {
   }
 }
 
+// The baseline: the same pass and parses, with a handler that only parses.
+struct TFetchAndParse {
+  TComponent owner{nullptr};
+  TRSSParser* parser = new TRSSParser(&owner);
+  TRSSRetriever* retriever = new TRSSRetriever(&owner);
+  TRSSSources* sources = new TRSSSources(&owner);
+  size_t parsed = 0;
+
+  explicit TFetchAndParse(const TScriptedServer& server) {
+    sources->SetRetriever(retriever);
+    sources->OnRSSDataRetrieved = [this](TRSSSources*, TStream* stream, std::string) {
+      parser->ParseStream(stream);
+      parsed += static_cast<size_t>(parser->ListedItems->Count());
+    };
+    FillSources(sources, server);
+  }
+};
+
+void CheckTree(TfrmMain& form) {
+  if (form.tvList->Count() != 1 + kSites + kSites * kItems || form.News()->Count() != kSites * kItems) {
+    std::fprintf(stderr, "unexpected tree: %d nodes, %d records\n", form.tvList->Count(), form.News()->Count());
+    std::exit(1);
+  }
+}
+
+// Child mode: the first pass of one side in this fresh process, then its peak memory.
+void ColdChild(TfrmMain& form, bool update) {
+  auto server = Server(Document(kItems), kSites);
+  TFetchAndParse baseline(*server);
+  FillSources(form.rssSources, *server);
+  ReportFigure("before_mb", PeakResidentBytes() / 1e6);
+  if (update) {
+    ReportFigure("ms", Seconds([&] { form.btnUpdateClick(nullptr); }) * 1e3);
+    CheckTree(form);
+  } else {
+    ReportFigure("ms", Seconds([&] { baseline.sources->UpdateSources(); }) * 1e3);
+    if (baseline.parsed != kSites * kItems) std::exit(1);
+  }
+  ReportFigure("peak_mb", PeakResidentBytes() / 1e6);
+}
+
 void UpdateBench(TfrmMain& form) {
   const std::string body = Document(kItems);
   auto server = Server(body, 2 * kRuns * kSites);
-
-  // Baseline: the same pass and parses, with a handler that only parses.
-  TComponent owner(nullptr);
-  auto* parser = new TRSSParser(&owner);
-  auto* retriever = new TRSSRetriever(&owner);
-  auto* sources = new TRSSSources(&owner);
-  sources->SetRetriever(retriever);
-  size_t parsed = 0;
-  sources->OnRSSDataRetrieved = [&](TRSSSources*, TStream* stream, std::string) {
-    parser->ParseStream(stream);
-    parsed += static_cast<size_t>(parser->ListedItems->Count());
-  };
-  FillSources(sources, *server);
+  TFetchAndParse baseline(*server);
   FillSources(form.rssSources, *server);
+  const std::vector<double> warm = MediansInTurns(kRuns, {
+      [&] { return Seconds([&] { baseline.sources->UpdateSources(); }) * 1e3; },
+      [&] { return Seconds([&] { form.btnUpdateClick(nullptr); }) * 1e3; },
+  });
+  CheckTree(form);
 
-  // Interleaved, so that both see the same machine.
-  double baseline = 1e30, update = 1e30;
-  for (int run = 0; run < kRuns; ++run) {
-    baseline = std::min(baseline, Seconds([&] { sources->UpdateSources(); }));
-    update = std::min(update, Seconds([&] { form.btnUpdateClick(nullptr); }));
-  }
-  const int nodes = form.tvList->Count();
-  std::printf("update of %d sites x %d items (%zu bytes each):\n", kSites, kItems, body.size());
-  std::printf("  fetch and parse only (baseline): %8.1f ms\n", baseline * 1e3);
-  std::printf("  Update into the tree:            %8.1f ms  (%d nodes, %d records)\n", update * 1e3, nodes,
+  const std::string self = SelfPath();
+  std::vector<double> before, fetchPeak, updatePeak;
+  const auto cold = [&](const char* side, std::vector<double>& peaks) {
+    const TFreshRun run = RunFresh(self, {"--cold", side});
+    before.push_back(FigureOf(run, "before_mb"));
+    peaks.push_back(FigureOf(run, "peak_mb"));
+    return FigureOf(run, "ms");
+  };
+  const std::vector<double> fresh = MediansInTurns(kColdRounds, {
+      [&] { return cold("fetch", fetchPeak); },
+      [&] { return cold("update", updatePeak); },
+  });
+
+  std::printf("update of %d sites x %d items (%zu bytes each), medians of rounds in turns:\n", kSites, kItems,
+              body.size());
+  std::printf("  warm, %d rounds in one process:\n", kRuns);
+  std::printf("    fetch and parse only (baseline): %8.1f ms\n", warm[0]);
+  std::printf("    Update into the tree:            %8.1f ms  (%d nodes, %d records)\n", warm[1], form.tvList->Count(),
               form.News()->Count());
-  std::printf("  ratio: %.2f (target <= 1.50)\n", update / baseline);
-  if (parsed == 0 || nodes != 1 + kSites + kSites * kItems) std::printf("  WARNING: unexpected tree\n");
+  std::printf("  cold, first pass in a fresh process, %d rounds:\n", kColdRounds);
+  std::printf("    fetch and parse only (baseline): %8.1f ms\n", fresh[0]);
+  std::printf("    Update into the tree:            %8.1f ms\n", fresh[1]);
+  std::printf("  peak memory (VmHWM) of the fresh process, medians: %.1f MB before the pass,\n", Median(before));
+  std::printf("    %.1f MB after the Update, %.1f MB after fetch and parse only\n", Median(updatePeak),
+              Median(fetchPeak));
+  Target("Update / fetch and parse, warm", warm[1] / warm[0], 1.3);
+  Target("Update / fetch and parse, cold", fresh[1] / fresh[0], 1.3);
 }
 
 // Fills the window's tree with sites x items headlines through the data-retrieved handler.
@@ -111,37 +165,42 @@ void FillTree(TfrmMain& form, int sites, int items) {
 }
 
 // The time of one double-click on the last headline, or on the last headline of the middle site.
-double LookupSeconds(TfrmMain& form, int sites, int items, int repeats, bool middle = false) {
-  FillTree(form, sites, items);
-  TTreeNode* site = RootNode->child(middle ? RootNode->childCount() / 2 : RootNode->childCount() - 1);
-  TTreeNode* last = site->child(site->childCount() - 1);
+double LookupSeconds(TfrmMain& form, bool middle, int repeats) {
+  TTreeNode* root = form.tvList->topLevelItem(0);
+  TTreeNode* site = root->child(middle ? root->childCount() / 2 : root->childCount() - 1);
   form.tvList->clearSelection();
-  last->setSelected(true);
+  site->child(site->childCount() - 1)->setSelected(true);
   int opened = 0;
   SetLinkOpener([&](const std::string&) { ++opened; });
-  const double t = Best(kRuns, [&] {
+  const double t = Seconds([&] {
     for (int i = 0; i < repeats; ++i) form.tvListDblClick(form.tvList);
   });
   SetLinkOpener({});
-  if (opened != kRuns * repeats) std::printf("  WARNING: %d links opened\n", opened);
+  if (opened != repeats) {
+    std::fprintf(stderr, "%d links opened, expected %d\n", opened, repeats);
+    std::exit(1);
+  }
   return t / repeats;
 }
 
 void LookupBench(TfrmMain& form) {
+  TfrmMain large(nullptr);
+  FillTree(form, 10, 100);
+  FillTree(large, 100, 100);
   const int repeats = 200;
-  const double small = LookupSeconds(form, 10, 100, repeats);
-  const double large = LookupSeconds(form, 100, 100, repeats);
-  std::printf("double-click lookup of the last headline:\n");
-  std::printf("  1,000 headlines:  %8.2f us\n", small * 1e6);
-  std::printf("  10,000 headlines: %8.2f us\n", large * 1e6);
-  std::printf("  ratio: %.2f for 10x the headlines (target <= 12)\n", large / small);
+  const std::vector<double> m = MediansInTurns(kRuns, {
+      [&] { return LookupSeconds(form, false, repeats); },
+      [&] { return LookupSeconds(large, false, repeats); },
+      [&] { return LookupSeconds(form, true, repeats / 10); },
+      [&] { return LookupSeconds(large, true, repeats / 10); },
+  });
+  std::printf("double-click lookup, medians of %d rounds in turns:\n", kRuns);
+  std::printf("  the last headline,  1,000 headlines: %8.2f us, 10,000 headlines: %8.2f us\n", m[0] * 1e6,
+              m[1] * 1e6);
   // A node inside the tree has its index counted by a walk of the nodes before it.
-  const double smallMiddle = LookupSeconds(form, 10, 100, repeats / 10, true);
-  const double largeMiddle = LookupSeconds(form, 100, 100, repeats / 10, true);
-  std::printf("double-click lookup of a headline in the middle (for context):\n");
-  std::printf("  1,000 headlines:  %8.2f us\n", smallMiddle * 1e6);
-  std::printf("  10,000 headlines: %8.2f us\n", largeMiddle * 1e6);
-  std::printf("  ratio: %.2f for 10x the headlines\n", largeMiddle / smallMiddle);
+  std::printf("  a middle headline,  1,000 headlines: %8.2f us, 10,000 headlines: %8.2f us (context)\n",
+              m[2] * 1e6, m[3] * 1e6);
+  Target("last headline, 10x the headlines: time ratio", m[1] / m[0], 12);
 }
 
 }  // namespace
@@ -154,6 +213,10 @@ int main(int argc, char** argv) {
   // The window's own start-up load finds no table here; its box is answered unseen.
   SetMessageBoxHook([](const TMessageBoxRequest&) { return static_cast<int>(mrOk); });
   TfrmMain form(nullptr);
+  if (argc == 3 && std::strcmp(argv[1], "--cold") == 0) {
+    ColdChild(form, std::strcmp(argv[2], "update") == 0);
+    return 0;
+  }
   UpdateBench(form);
   LookupBench(form);
   return 0;

@@ -1,58 +1,33 @@
 // Loading the active sites through the table engine against a bare SQLite select of the same
-// rows, measured in the same run. Prints both times and their ratio (target: at most 2).
+// rows into plain records (target: at most 2 times the bare select), warm (again and again in one
+// process) and cold (the first load in a fresh process, which also pays for paging in the code
+// and growing the heap). Rounds run in turns; each side's median counts.
 
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/SiteLoading.h"
+#include "bench/FreshProcess.h"
+#include "bench/SitesTable.h"
+#include "bench/Timing.h"
 #include "feeds/RSSSourcesUnit.h"
 #include "platform/table/DBISAMTable.h"
 
 namespace {
 
 constexpr int kSites = 10000;
-// Rounds alternate between the two, and the fastest of each counts: the machine's other work
-// only ever adds time.
-constexpr int kRounds = 31;
+constexpr int kWarmRounds = 31;
+constexpr int kColdRounds = 15;
 
-void Check(int rc, sqlite3* db) {
+void CheckSqlite(int rc, sqlite3* db) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
     std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
     std::exit(1);
   }
-}
-
-void MakeTable(const std::string& file) {
-  sqlite3* db = nullptr;
-  Check(sqlite3_open(file.c_str(), &db), db);
-  Check(sqlite3_exec(db,
-                     "BEGIN; CREATE TABLE Sites (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(10),"
-                     " URL VARCHAR(250), \"Update\" INTEGER, Active BOOLEAN);",
-                     nullptr, nullptr, nullptr),
-        db);
-  sqlite3_stmt* insert = nullptr;
-  Check(sqlite3_prepare_v2(db, "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES (?1, ?2, ?3, 1)", -1,
-                           &insert, nullptr),
-        db);
-  for (int i = 0; i < kSites; ++i) {
-    const std::string name = "Site " + std::to_string(i);
-    const std::string url = "http://news" + std::to_string(i) + ".example.org/feeds/headlines/rss.xml";
-    sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, url.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(insert, 3, 30 + i % 60);
-    Check(sqlite3_step(insert), db);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  Check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
-  sqlite3_close(db);
 }
 
 struct TPlainSource {
@@ -63,11 +38,11 @@ struct TPlainSource {
 // The baseline: open, select the active rows in key order, copy each into a plain record.
 size_t BareSelect(const std::string& file) {
   sqlite3* db = nullptr;
-  Check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+  CheckSqlite(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
   sqlite3_stmt* select = nullptr;
-  Check(sqlite3_prepare_v2(db, "SELECT Name, URL, \"Update\" FROM Sites WHERE Active = 1 ORDER BY ID", -1, &select,
-                           nullptr),
-        db);
+  CheckSqlite(sqlite3_prepare_v2(db, "SELECT Name, URL, \"Update\" FROM Sites WHERE Active = 1 ORDER BY ID", -1,
+                                 &select, nullptr),
+              db);
   std::vector<TPlainSource> sources;
   while (sqlite3_step(select) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
@@ -92,45 +67,53 @@ size_t EngineLoad(const std::string& folder, TRSSSources& sources) {
   return static_cast<size_t>(sources.RSSSourceList()->Count());
 }
 
-template <typename F>
-double Millis(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+void CheckCount(size_t count) {
+  if (count != kSites) {
+    std::fprintf(stderr, "loaded %zu sites, expected %d\n", count, kSites);
+    std::exit(1);
+  }
 }
 
-double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// Child mode: one load in this fresh process; prints its milliseconds.
+int ColdChild(const std::string& side, const std::string& folder) {
+  TRSSSources sources(nullptr);
+  size_t count = 0;
+  const double seconds = side == "engine" ? Seconds([&] { count = EngineLoad(folder, sources); })
+                                          : Seconds([&] { count = BareSelect(folder + "Sites.DAT"); });
+  CheckCount(count);
+  ReportFigure("ms", seconds * 1e3);
+  return 0;
 }
 
 }  // namespace
 
-int main() {
-  std::string folder = (std::filesystem::temp_directory_path() / "tarvis-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) return 1;
-  folder += "/";
-  const std::string file = folder + "Sites.DAT";
-  MakeTable(file);
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--cold") == 0) return ColdChild(argv[2], argv[3]);
+
+  const TempFolder folder;
+  const std::string file = folder.File("Sites.DAT");
+  MakeActiveSites(folder, kSites);
 
   TRSSSources sources(nullptr);
-  std::vector<double> engine, bare;
-  size_t engineCount = 0, bareCount = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    engine.push_back(Millis([&] { engineCount = EngineLoad(folder, sources); }));
-    bare.push_back(Millis([&] { bareCount = BareSelect(file); }));
-  }
-  std::filesystem::remove_all(folder);
-  if (engineCount != kSites || bareCount != kSites) {
-    std::fprintf(stderr, "loaded %zu and %zu sites, expected %d\n", engineCount, bareCount, kSites);
-    return 1;
-  }
-  const double e = Fastest(engine), b = Fastest(bare);
-  std::printf("load of %d active sites, fastest of %d rounds (median in brackets)\n", kSites, kRounds);
-  std::printf("  table engine, start-up load: %8.2f ms (%.2f)\n", e, Median(engine));
-  std::printf("  bare SQLite select:          %8.2f ms (%.2f)\n", b, Median(bare));
-  std::printf("  ratio: %.2f (target <= 2)\n", e / b);
+  const std::vector<double> warm = MediansInTurns(kWarmRounds, {
+      [&] { return Seconds([&] { CheckCount(EngineLoad(folder.Path(), sources)); }) * 1e3; },
+      [&] { return Seconds([&] { CheckCount(BareSelect(file)); }) * 1e3; },
+  });
+  const std::string self = SelfPath();
+  const auto cold = [&](const char* side) { return FigureOf(RunFresh(self, {"--cold", side, folder.Path()}), "ms"); };
+  const std::vector<double> fresh = MediansInTurns(kColdRounds, {
+      [&] { return cold("engine"); },
+      [&] { return cold("bare"); },
+  });
+
+  std::printf("load of %d active sites, medians of rounds in turns\n", kSites);
+  std::printf("  warm, %d rounds in one process:\n", kWarmRounds);
+  std::printf("    table engine, start-up load: %8.2f ms\n", warm[0]);
+  std::printf("    bare SQLite select:          %8.2f ms\n", warm[1]);
+  std::printf("  cold, first load in a fresh process, %d rounds:\n", kColdRounds);
+  std::printf("    table engine, start-up load: %8.2f ms\n", fresh[0]);
+  std::printf("    bare SQLite select:          %8.2f ms\n", fresh[1]);
+  Target("engine / bare select, warm", warm[0] / warm[1], 2.0);
+  Target("engine / bare select, cold", fresh[0] / fresh[1], 2.0);
   return 0;
 }

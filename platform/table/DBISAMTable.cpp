@@ -141,9 +141,10 @@ void TDBISAMTable::Impl::OpenTable() {
     select += " FROM " + sqlTable;
     selectOne = TSqliteStatement(db, select + " WHERE _rowid_ = ?1", name, TSqliteTask::Read);
     selectAll = TSqliteStatement(db, select + " ORDER BY _rowid_", name, TSqliteTask::Read);
+    selectFirst = TSqliteStatement(db, select + " ORDER BY _rowid_ LIMIT 1", name, TSqliteTask::Read);
     dataVersion = TSqliteStatement(db, "PRAGMA data_version", name, TSqliteTask::Read);
     if (expr) ResolveFilter(expr.get());
-    Load();
+    Load(!(table_->filtered_ && expr));
   } catch (...) {
     CloseTable();
     throw;
@@ -161,10 +162,12 @@ void TDBISAMTable::Impl::CloseTable() {
   changed.clear();
   modified = false;
   rows = TRecordStore();
+  rowsComplete = true;
   view.clear();
   cur = 0;
   bof = eof = true;
   selectAll = {};
+  selectFirst = {};
   selectOne = {};
   dataVersion = {};
   loadedVersion = -1;
@@ -216,23 +219,38 @@ void TDBISAMTable::Impl::ReadRecord(const TSqliteStatement& stmt, TTableRecord& 
   });
 }
 
-void TDBISAMTable::Impl::Load() {
+void TDBISAMTable::Impl::Load(bool firstOnly) {
   // The version is read before the records: a change that slips in between makes the next
   // refresh read once more, never miss a change.
   const int64_t version = ReadDataVersion();
+  TSqliteStatement& select = firstOnly ? selectFirst : selectAll;
   TRecordStore fresh(fields.size());
   fresh.Reserve(rows.Count());
   try {
-    while (selectAll.Step()) {
-      fresh.Append(selectAll.ColumnInt64(0));
-      ReadRecord(selectAll, fresh, fresh.Count() - 1);
+    while (select.Step()) {
+      fresh.Append(select.ColumnInt64(0));
+      ReadRecord(select, fresh, fresh.Count() - 1);
     }
   } catch (...) {
-    selectAll.Reset();
+    select.Reset();
     throw;
   }
   rows = std::move(fresh);
+  // A table without records has nothing more to read.
+  rowsComplete = !firstOnly || rows.Count() == 0;
   loadedVersion = version;
+}
+
+void TDBISAMTable::Impl::Reload() {
+  size_t row = 0;
+  const int64_t rowId = CurrentRow(row) ? rows.RowId(row) : 0;
+  Load();
+  RebuildView();
+  PositionAt(rowId);
+}
+
+void TDBISAMTable::Impl::CompleteRows() {
+  if (!rowsComplete) Reload();
 }
 
 void TDBISAMTable::Impl::ResolveFilter(TFilterExpression* expression) {
@@ -386,6 +404,7 @@ void TDBISAMTable::SetFilter(const std::string& value) {
   filter_ = value;
   impl_->expr = std::move(expression);
   if (Active() && filtered_) {
+    impl_->CompleteRows();
     impl_->RebuildView();
     impl_->PositionAt(0);
     impl_->Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
@@ -398,6 +417,7 @@ void TDBISAMTable::SetFiltered(bool value) {
     return;
   }
   CheckBrowseMode();
+  impl_->CompleteRows();
   filtered_ = value;
   impl_->RebuildView();
   impl_->PositionAt(0);
@@ -412,13 +432,7 @@ void TDBISAMTable::Refresh() {
   CheckBrowseMode();
   Impl& d = *impl_;
   // Our own writes are in memory already; only another connection's commit calls for a read.
-  if (d.ReadDataVersion() != d.loadedVersion) {
-    size_t row = 0;
-    const int64_t rowId = d.CurrentRow(row) ? d.rows.RowId(row) : 0;
-    d.Load();
-    d.RebuildView();
-    d.PositionAt(rowId);
-  }
+  if (!d.rowsComplete || d.ReadDataVersion() != d.loadedVersion) d.Reload();
   d.Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
 }
 
@@ -437,12 +451,14 @@ bool TDBISAMTable::Impl::FindFrom(size_t position) {
 bool TDBISAMTable::FindFirst() {
   impl_->CheckActive();
   CheckBrowseMode();
+  impl_->CompleteRows();
   return impl_->FindFrom(0);
 }
 
 bool TDBISAMTable::FindNext() {
   impl_->CheckActive();
   CheckBrowseMode();
+  impl_->CompleteRows();
   return impl_->FindFrom(impl_->cur + 1);
 }
 
@@ -460,6 +476,7 @@ void TDBISAMTable::Last() {
   impl_->CheckActive();
   CheckBrowseMode();
   Impl& d = *impl_;
+  d.CompleteRows();
   d.cur = d.view.empty() ? 0 : d.view.size() - 1;
   d.eof = true;
   d.bof = d.view.empty();
@@ -470,6 +487,7 @@ void TDBISAMTable::Next() {
   impl_->CheckActive();
   CheckBrowseMode();
   Impl& d = *impl_;
+  d.CompleteRows();
   if (d.cur + 1 < d.view.size()) {
     ++d.cur;
     d.bof = false;
@@ -495,7 +513,10 @@ void TDBISAMTable::Prior() {
 bool TDBISAMTable::Bof() const { return impl_->bof; }
 bool TDBISAMTable::Eof() const { return impl_->eof; }
 bool TDBISAMTable::IsEmpty() const { return impl_->view.empty() && impl_->state != dsInsert; }
-int TDBISAMTable::RecordCount() const { return static_cast<int>(impl_->view.size()); }
+int TDBISAMTable::RecordCount() const {
+  if (Active()) impl_->CompleteRows();
+  return static_cast<int>(impl_->view.size());
+}
 
 void TDBISAMTable::Edit() {
   impl_->CheckActive();
@@ -552,6 +573,7 @@ void TDBISAMTable::Delete() {
     Cancel();
     return;
   }
+  d.CompleteRows();
   size_t row = 0;
   if (!d.CurrentRow(row)) DatabaseError(SDataSetEmpty, this);
   Cancel();

@@ -1,7 +1,9 @@
 #pragma once
-// A table of the site engine: one table file in a folder, read into memory when it opens and
-// written through record by record. Other programs may have the same file open; the file's own
-// locking decides who may read and write, with a short wait when it is busy.
+// A table of the site engine: one table file in a folder, read into memory when it opens (an
+// unfiltered table reads its first record then and the rest when it first moves, counts,
+// filters, refreshes or writes) and written through record by record. Other programs may have
+// the same file open; the file's own locking decides who may read and write, with a short wait
+// when it is busy.
 //
 // The table stands on one current record at a time, in the table's default order (by the
 // auto-increment key). With Filtered on, only the records that satisfy Filter are visible.

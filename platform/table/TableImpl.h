@@ -20,13 +20,19 @@ public:
   std::string sqlTable;  // quoted name of the table inside the file
   std::vector<std::unique_ptr<TField>> fields;
   TSqliteStatement selectAll;
+  TSqliteStatement selectFirst;
   TSqliteStatement selectOne;
   TSqliteStatement dataVersion;
   int64_t loadedVersion = -1;
 
   // Every record of the file in the default order, and the positions (into rows) of the
-  // visible ones.
+  // visible ones. A table opened without a filter reads its first record only, which is all
+  // that the controls on it show until something moves or counts (the Options dialog's table
+  // opens at start-up, usually to be used much later or never); rowsComplete tells. Until then
+  // the table stands on that first record, and a record written goes into the store as usual:
+  // reading the rest replaces the store with the file's records, the written one among them.
   TRecordStore rows;
+  bool rowsComplete = true;
   std::vector<size_t> view;
   size_t cur = 0;
   bool bof = true;
@@ -49,8 +55,13 @@ public:
 
   void OpenTable();
   void CloseTable();
-  // Reads every record afresh; the records in memory stay as they were when it fails.
-  void Load();
+  // Reads every record afresh, or only the first one; the records in memory stay as they were
+  // when it fails.
+  void Load(bool firstOnly = false);
+  // Reads every record afresh and stays on the same record (or the next one when it is gone).
+  void Reload();
+  // Reads the rest of the records when only the first one was read.
+  void CompleteRows();
   int64_t ReadDataVersion();
   // Reads the statement's row (key, then the fields in order) into the store's record r, or
   // into record.

@@ -17,7 +17,10 @@ int SubtreeSize(const TTreeNode* node) {
 }
 
 TTreeNode* NewNode(const std::string& text) {
-  auto* node = new TTreeNode(QStringList{QString::fromStdString(text)});
+  // Built empty and then given its text: a list of one text would cost an allocation per node,
+  // and an Update adds thousands.
+  auto* node = new TTreeNode();
+  node->setText(0, QString::fromStdString(text));
   // Node texts can be edited in place; nothing depends on them afterwards.
   node->setFlags(node->flags() | Qt::ItemIsEditable);
   return node;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -304,6 +305,50 @@ TEST_F(TableTest, FindFirstAndFindNextWalkTheRecordsThatSatisfyTheFilterFiltersO
     for (bool more = t->FindFirst(); more; more = t->FindNext()) found.push_back(t->FieldByName("Name")->AsString());
     EXPECT_EQ(found, (std::vector<std::string>{"one", "four"}));
     EXPECT_EQ(t->FieldByName("Name")->AsString(), "four");  // a failed FindNext stays put
+    t.reset();
+    std::filesystem::remove(folder.File("Sites.DAT"));
+  }
+}
+
+// An unfiltered table reads its records as it needs them; whatever comes first after opening
+// must see all of them.
+TEST_F(TableTest, TheFirstStepAfterOpeningSeesEveryRecord) {
+  const struct {
+    const char* step;
+    std::function<void(TDBISAMTable&)> run;
+    const char* name;  // the current record's afterwards
+    int count;
+  } cases[] = {
+      {"RecordCount", [](TDBISAMTable&) {}, "one", 4},
+      {"Next", [](TDBISAMTable& t) { t.Next(); }, "two", 4},
+      {"Last", [](TDBISAMTable& t) { t.Last(); }, "four", 4},
+      {"FindFirst", [](TDBISAMTable& t) {
+         t.SetFilter("Name = 'three'");
+         EXPECT_TRUE(t.FindFirst());
+       }, "three", 4},
+      {"FindNext", [](TDBISAMTable& t) {
+         t.SetFilter("Name = 'three'");
+         EXPECT_TRUE(t.FindNext());
+       }, "three", 4},
+      {"Filtered", [](TDBISAMTable& t) {
+         t.SetFilter("Name = 'three'");
+         t.SetFiltered(true);
+       }, "three", 1},
+      {"Filter", [](TDBISAMTable& t) { t.SetFilter("Name = 'three'"); }, "three", 1},
+      {"Delete", [](TDBISAMTable& t) { t.Delete(); }, "two", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    MakeSitesTable(folder, kFourSites);
+    auto t = NewTable();
+    // Filtered with no filter yet: the records are read as unfiltered, and a filter set now
+    // applies at once.
+    if (std::string(c.step) == "Filter") t->SetFiltered(true);
+    t->Open();
+    c.run(*t);
+    EXPECT_FALSE(t->IsEmpty());
+    EXPECT_EQ(t->FieldByName("Name")->AsString(), c.name);
+    EXPECT_EQ(t->RecordCount(), c.count);
     t.reset();
     std::filesystem::remove(folder.File("Sites.DAT"));
   }
