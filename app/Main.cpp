@@ -120,7 +120,7 @@ TfrmMain::TfrmMain(QWidget* owner)
 }
 
 TfrmMain::~TfrmMain() {
-  if (RootNode != nullptr && RootNode->treeWidget() == tvList) RootNode = nullptr;
+  if (RootNode != nullptr && RootNode->TreeView() == tvList) RootNode = nullptr;
   components_.reset();
 }
 
@@ -200,7 +200,7 @@ void TfrmMain::rssSourcesRSSDataRetrieved(TRSSSources*, TStream* Stream, std::st
   // The site's node takes its headline nodes before it joins the tree as the last node of the
   // pre-order walk, which spares the view a notice per headline; each record gets the index its
   // node has once joined. Whatever was added joins even if something fails on the way.
-  TTreeNode* siteNode = TTreeView::CreateNode(Site);
+  TTreeNode* siteNode = tvList->CreateNode(Site);
   const int siteIndex = tvList->Count();
   try {
     TRSSListedItemCollection* items = rssParser->ListedItems;
@@ -218,7 +218,7 @@ void TfrmMain::rssSourcesRSSDataRetrieved(TRSSSources*, TStream* Stream, std::st
     throw;
   }
   tvList->AttachChild(RootNode, siteNode);
-  RootNode->setExpanded(true);
+  RootNode->SetExpanded(true);
 }
 
 void TfrmMain::ConfigClick(QObject*) {

@@ -166,10 +166,10 @@ void FillTree(TfrmMain& form, int sites, int items) {
 
 // The time of one double-click on the last headline, or on the last headline of the middle site.
 double LookupSeconds(TfrmMain& form, bool middle, int repeats) {
-  TTreeNode* root = form.tvList->topLevelItem(0);
-  TTreeNode* site = root->child(middle ? root->childCount() / 2 : root->childCount() - 1);
+  TTreeNode* root = form.tvList->TopLevel(0);
+  TTreeNode* site = root->Item(middle ? root->Count() / 2 : root->Count() - 1);
   form.tvList->clearSelection();
-  site->child(site->childCount() - 1)->setSelected(true);
+  site->Item(site->Count() - 1)->SetSelected(true);
   int opened = 0;
   SetLinkOpener([&](const std::string&) { ++opened; });
   const double t = Seconds([&] {

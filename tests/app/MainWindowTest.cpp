@@ -51,7 +51,7 @@ protected:
     return result;
   }
 
-  TTreeNode* Root() const { return form->tvList->topLevelItem(0); }
+  TTreeNode* Root() const { return form->tvList->TopLevel(0); }
 
   MessageBoxRecorder boxes;
   LinkRecorder opened;
@@ -128,8 +128,8 @@ TEST_F(MainWindowTest, AFailedStartUpLoadIsReportedAndTheWindowStillWorks) {
   ASSERT_EQ(list->Count(), 1);
   EXPECT_EQ(list->GetItem(0)->UpdateFrequency(), 60);
   EXPECT_EQ(form->rssSources->Retriever(), form->rssRetriever);
-  ASSERT_EQ(form->tvList->topLevelItemCount(), 1);
-  EXPECT_EQ(Root()->text(0), "Tarvis");
+  ASSERT_EQ(form->tvList->TopLevelCount(), 1);
+  EXPECT_EQ(Root()->Text(), "Tarvis");
   EXPECT_EQ(RootNode, Root());
   ASSERT_NE(form->News(), nullptr);
   EXPECT_EQ(form->News()->Count(), 0);
@@ -140,16 +140,16 @@ TEST_F(MainWindowTest, AnUpdateNumbersTheHeadlineNodesInPreOrder) {
   form->actUpdate->trigger();
   EXPECT_EQ(boxes.boxes.size(), 1u);  // only the start-up load's
   EXPECT_EQ(Indices(), (std::vector<int>{2, 3, 5, 6, 7}));
-  ASSERT_EQ(Root()->childCount(), 2);
-  EXPECT_EQ(Root()->child(0)->text(0), "One");
-  EXPECT_EQ(Root()->child(1)->text(0), "Two");
-  EXPECT_EQ(Root()->child(1)->child(2)->text(0), "Epsilon");
+  ASSERT_EQ(Root()->Count(), 2);
+  EXPECT_EQ(Root()->Item(0)->Text(), "One");
+  EXPECT_EQ(Root()->Item(1)->Text(), "Two");
+  EXPECT_EQ(Root()->Item(1)->Item(2)->Text(), "Epsilon");
   const TNewsItem* last = form->News()->GetItem(4);
   EXPECT_EQ(last->Title, "Epsilon");
   EXPECT_EQ(last->Link, "http://second.example/epsilon");
-  EXPECT_TRUE(Root()->isExpanded());
-  EXPECT_FALSE(Root()->child(0)->isExpanded());
-  EXPECT_FALSE(Root()->child(1)->isExpanded());
+  EXPECT_TRUE(Root()->Expanded());
+  EXPECT_FALSE(Root()->Item(0)->Expanded());
+  EXPECT_FALSE(Root()->Item(1)->Expanded());
   EXPECT_EQ(server->Requests().size(), 2u);
 }
 
@@ -159,8 +159,8 @@ TEST_F(MainWindowTest, TwoUpdatesInARowKeepOnlyTheSecondPass) {
   ASSERT_EQ(form->News()->Count(), 3);
   form->actUpdate->trigger();
   EXPECT_EQ(Indices(), (std::vector<int>{2, 3}));
-  EXPECT_EQ(form->tvList->topLevelItemCount(), 1);
-  EXPECT_EQ(Root()->childCount(), 1);
+  EXPECT_EQ(form->tvList->TopLevelCount(), 1);
+  EXPECT_EQ(Root()->Count(), 1);
   EXPECT_EQ(RootNode, Root());
 }
 
@@ -168,25 +168,25 @@ TEST_F(MainWindowTest, AnUpdateWithNothingDueLeavesOnlyTheRoot) {
   Serve({}, {});
   form->actUpdate->trigger();
   EXPECT_EQ(form->tvList->Count(), 1);
-  EXPECT_EQ(Root()->text(0), "Tarvis");
+  EXPECT_EQ(Root()->Text(), "Tarvis");
   EXPECT_EQ(form->News()->Count(), 0);
 }
 
 TEST_F(MainWindowTest, ADocumentWithoutItemsGivesASiteNodeWithoutChildren) {
   Serve({FeedReply(Fixture("no_items.xml"))}, {"Quiet"});
   form->actUpdate->trigger();
-  ASSERT_EQ(Root()->childCount(), 1);
-  EXPECT_EQ(Root()->child(0)->text(0), "Quiet");
-  EXPECT_EQ(Root()->child(0)->childCount(), 0);
-  EXPECT_TRUE(Root()->isExpanded());
+  ASSERT_EQ(Root()->Count(), 1);
+  EXPECT_EQ(Root()->Item(0)->Text(), "Quiet");
+  EXPECT_EQ(Root()->Item(0)->Count(), 0);
+  EXPECT_TRUE(Root()->Expanded());
 }
 
 TEST_F(MainWindowTest, APlainTextDocumentShowsItsHeadlines) {
   Serve({FeedReply(Fixture("plain_text_feed.txt"))}, {"Text"});
   form->actUpdate->trigger();
-  ASSERT_EQ(Root()->childCount(), 1);
-  ASSERT_EQ(Root()->child(0)->childCount(), 2);
-  EXPECT_EQ(Root()->child(0)->child(1)->text(0), "Second plain headline");
+  ASSERT_EQ(Root()->Count(), 1);
+  ASSERT_EQ(Root()->Item(0)->Count(), 2);
+  EXPECT_EQ(Root()->Item(0)->Item(1)->Text(), "Second plain headline");
   EXPECT_EQ(form->News()->GetItem(1)->Link, "http://text.example/two");
 }
 
@@ -197,8 +197,8 @@ TEST_F(MainWindowTest, AFailedFetchEndsThePassKeepingWhatCameBefore) {
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[1].Caption, "Tarvis");
   EXPECT_FALSE(boxes.boxes[1].Text.empty());
-  ASSERT_EQ(Root()->childCount(), 1);
-  EXPECT_EQ(Root()->child(0)->text(0), "Good");
+  ASSERT_EQ(Root()->Count(), 1);
+  EXPECT_EQ(Root()->Item(0)->Text(), "Good");
   EXPECT_EQ(Indices(), (std::vector<int>{2, 3}));
   EXPECT_EQ(server->Requests().size(), 2u);
   // The program carries on: the next pass fetches again from the first source.
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, ADocumentThatCannotBeReadAddsNothingOfItsSite) {
   for (const auto& stream : streams) {
     EXPECT_THROW(form->rssSourcesRSSDataRetrieved(form->rssSources, stream.get(), "Broken"), Exception);
     EXPECT_EQ(form->tvList->Count(), 4);
-    EXPECT_EQ(Root()->childCount(), 1);
+    EXPECT_EQ(Root()->Count(), 1);
     EXPECT_EQ(Indices(), (std::vector<int>{2, 3}));
   }
 }
@@ -232,8 +232,8 @@ TEST_F(MainWindowTest, ADocumentThatCannotBeReadAddsNothingOfItsSite) {
 TEST_F(MainWindowTest, ADoubleClickOpensOnlyWebLinksOfHeadlineNodes) {
   Serve({FeedReply(Fixture("links_of_every_kind.xml"))}, {"Links"});
   form->actUpdate->trigger();
-  TTreeNode* site = Root()->child(0);
-  ASSERT_EQ(site->childCount(), 8);
+  TTreeNode* site = Root()->Item(0);
+  ASSERT_EQ(site->Count(), 8);
   struct Case {
     const char* what;
     TTreeNode* node;
@@ -243,20 +243,20 @@ TEST_F(MainWindowTest, ADoubleClickOpensOnlyWebLinksOfHeadlineNodes) {
       {"root", Root(), nullptr},
       {"site", site, nullptr},
       {"no selection", nullptr, nullptr},
-      {"http", site->child(0), "http://links.example/plain"},
-      {"HTTP in capitals", site->child(1), "HTTP://LINKS.EXAMPLE/CAPITALS"},
-      {"https", site->child(2), "https://links.example/secure"},
-      {"mail address", site->child(3), nullptr},
-      {"file path", site->child(4), nullptr},
-      {"script", site->child(5), nullptr},
-      {"no scheme", site->child(6), nullptr},
-      {"empty title", site->child(7), "http://links.example/untitled"},
+      {"http", site->Item(0), "http://links.example/plain"},
+      {"HTTP in capitals", site->Item(1), "HTTP://LINKS.EXAMPLE/CAPITALS"},
+      {"https", site->Item(2), "https://links.example/secure"},
+      {"mail address", site->Item(3), nullptr},
+      {"file path", site->Item(4), nullptr},
+      {"script", site->Item(5), nullptr},
+      {"no scheme", site->Item(6), nullptr},
+      {"empty title", site->Item(7), "http://links.example/untitled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     opened.links.clear();
     form->tvList->clearSelection();
-    if (c.node != nullptr) c.node->setSelected(true);
+    if (c.node != nullptr) c.node->SetSelected(true);
     form->tvListDblClick(form->tvList);
     if (c.opened == nullptr) {
       EXPECT_TRUE(opened.links.empty());
@@ -264,16 +264,16 @@ TEST_F(MainWindowTest, ADoubleClickOpensOnlyWebLinksOfHeadlineNodes) {
       EXPECT_EQ(opened.links, std::vector<std::string>{c.opened});
     }
   }
-  EXPECT_EQ(site->child(7)->text(0), "");
+  EXPECT_EQ(site->Item(7)->Text(), "");
 }
 
 TEST_F(MainWindowTest, ARealDoubleClickOnAHeadlineOpensItsLink) {
   Serve({FeedReply(Fixture("two_items.xml"))}, {"One"});
   form->show();
   form->actUpdate->trigger();
-  TTreeNode* site = Root()->child(0);
-  site->setExpanded(true);
-  const QRect rect = form->tvList->visualItemRect(site->child(1));
+  TTreeNode* site = Root()->Item(0);
+  site->SetExpanded(true);
+  const QRect rect = form->tvList->visualRect(form->tvList->IndexOf(site->Item(1)));
   QTest::mouseDClick(form->tvList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
   EXPECT_EQ(opened.links, std::vector<std::string>{"http://first.example/beta"});
 }
@@ -284,16 +284,16 @@ TEST_F(MainWindowTest, ARealWorldFeedShowsEveryHeadlineWhole) {
   Serve({FeedReply(Fixture("real_world_rss2.xml"))}, {"Town"});
   form->show();
   form->actUpdate->trigger();
-  ASSERT_EQ(Root()->childCount(), 1);
-  TTreeNode* site = Root()->child(0);
-  ASSERT_EQ(site->childCount(), 3);
-  EXPECT_EQ(site->child(0)->text(0), "Q&A with the mayor");
-  EXPECT_EQ(site->child(1)->text(0), "Rain \u2013 and more rain \u2013 for the weekend");
-  EXPECT_EQ(site->child(2)->text(0), "Fish & chips shop \"The Golden Fry\" reopens");
+  ASSERT_EQ(Root()->Count(), 1);
+  TTreeNode* site = Root()->Item(0);
+  ASSERT_EQ(site->Count(), 3);
+  EXPECT_EQ(site->Item(0)->Text(), "Q&A with the mayor");
+  EXPECT_EQ(site->Item(1)->Text(), "Rain \u2013 and more rain \u2013 for the weekend");
+  EXPECT_EQ(site->Item(2)->Text(), "Fish & chips shop \"The Golden Fry\" reopens");
   EXPECT_EQ(form->News()->GetItem(1)->Link, "http://news.example/story.php?id=43&utm_source=rss&utm_medium=rss");
 
-  site->setExpanded(true);
-  const QRect rect = form->tvList->visualItemRect(site->child(0));
+  site->SetExpanded(true);
+  const QRect rect = form->tvList->visualRect(form->tvList->IndexOf(site->Item(0)));
   QTest::mouseDClick(form->tvList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
   EXPECT_EQ(opened.links, std::vector<std::string>{"http://news.example/story.php?id=42&page=2"});
 }
