@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <new>
+
 #include "app/About.h"
 #include "app/Options.h"
 #include "app/SiteLoading.h"
@@ -49,7 +51,36 @@ T* Named(T* object, const char* name) {
 
 }  // namespace
 
-TNewsItem* TNewsCollection::Add() { return static_cast<TNewsItem*>(TCollection::Add()); }
+TNewsCollection::~TNewsCollection() {
+  for (TNewsItem* item : spare_) delete item;
+}
+
+TNewsItem* TNewsCollection::Add() {
+  if (spare_.empty()) return static_cast<TNewsItem*>(TCollection::Add());
+  TNewsItem* item = spare_.back();
+  item->Link.clear();
+  item->Title.clear();
+  item->NodeIndex = 0;
+  InsertItem(item);
+  spare_.pop_back();
+  return item;
+}
+
+void TNewsCollection::Clear() {
+  for (TNewsItem* item : spare_) delete item;
+  spare_.clear();
+  try {
+    spare_.reserve(static_cast<size_t>(Count()));
+  } catch (const std::bad_alloc&) {
+    TCollection::Clear();
+    return;
+  }
+  while (Count() > 0) {
+    TNewsItem* item = GetItem(Count() - 1);
+    RemoveItem(item);
+    spare_.push_back(item);
+  }
+}
 
 TNewsItem* TNewsCollection::GetItem(int index) const {
   return static_cast<TNewsItem*>(TCollection::GetItem(index));

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/Collection.h"
 #include "platform/ui/TreeView.h"
@@ -34,13 +35,24 @@ public:
   int NodeIndex = 0;
 };
 
+// Emptied at every Update and filled again at once, the list keeps the records it empties and
+// hands them out again as new ones: a record then costs no allocation, and its strings reuse
+// their room.
 class TNewsCollection : public TCollection {
 public:
   TNewsCollection() : TCollection(TNewsItem::StaticClass()) {}
+  ~TNewsCollection() override;
 
+  // A record with empty strings and NodeIndex 0 at the end of the list.
   TNewsItem* Add();
   // EListError "List index out of bounds (%d)" outside 0 to Count-1.
   TNewsItem* GetItem(int index) const;
+  // Removes every record. The records removed wait to be added again; those that were waiting
+  // and not added since are freed, so that what is kept never outgrows the list's last fill.
+  void Clear();
+
+private:
+  std::vector<TNewsItem*> spare_;
 };
 
 class TfrmMain : public QMainWindow {

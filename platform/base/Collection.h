@@ -75,11 +75,14 @@ public:
   void Clear();
   void Delete(int index);
 
-private:
-  friend class TCollectionItem;
+protected:
+  // Puts an item of no collection at the end of the list, and takes an item out of the list
+  // without freeing it; for a collection that keeps emptied items to hand them out again.
   void InsertItem(TCollectionItem* item);
   void RemoveItem(TCollectionItem* item);
 
+private:
+  friend class TCollectionItem;
   TCollectionItemClass itemClass_;
   std::vector<TCollectionItem*> items_;
 };

@@ -7,6 +7,8 @@
 #include <QToolButton>
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "app/About.h"
 #include "app/Main.h"
@@ -324,6 +326,35 @@ TEST_F(MainWindowTest, TheLookupFindsTheRecordOfAnIndexOrNone) {
   for (int index : {2, 3, 5, 6, 7}) list.Add()->NodeIndex = index;
   for (int index : {2, 3, 5, 6, 7}) EXPECT_EQ(FindNews(list, index)->NodeIndex, index);
   for (int index : {-1, 0, 1, 4, 8}) EXPECT_EQ(FindNews(list, index), nullptr) << index;
+}
+
+TEST_F(MainWindowTest, RecordsAddedAfterTheListIsEmptiedStartEmpty) {
+  TNewsCollection list;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // Fewer records each round: some of the emptied ones are handed out again, some are not.
+    const int count = 4 - round;
+    std::set<const TNewsItem*> records;
+    for (int i = 0; i < count; ++i) {
+      TNewsItem* news = list.Add();
+      EXPECT_EQ(news->Title, "");
+      EXPECT_EQ(news->Link, "");
+      EXPECT_EQ(news->NodeIndex, 0);
+      news->Title = "A title long enough to live outside the string " + std::to_string(i);
+      news->Link = "http://records.example/a/link/long/enough/" + std::to_string(i);
+      news->NodeIndex = i + 2;
+      records.insert(news);
+    }
+    EXPECT_EQ(records.size(), static_cast<size_t>(count));
+    ASSERT_EQ(list.Count(), count);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(list.GetItem(i)->NodeIndex, i + 2);
+      EXPECT_EQ(list.GetItem(i)->Collection(), &list);
+    }
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_THROW(list.GetItem(0), EListError);
+  }
 }
 
 TEST_F(MainWindowTest, TheNewsListRefusesAnIndexOutOfBounds) {
