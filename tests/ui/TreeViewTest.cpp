@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -183,6 +184,40 @@ TEST_F(TreeViewTest, ATooltipShowsMarkupInATitleAsItIsAndReadsNothingItNames) {
   EXPECT_EQ(node->Text(), title.toStdString());
   EXPECT_EQ(TipOf(node).toStdString(), title.toStdString());
   EXPECT_FALSE(watch.Opened());
+}
+
+// Qt's own checker of item models watches every change and answers every question a view may
+// ask; it reports a fault as a warning that starts with "FAIL!".
+QStringList modelFaults;
+void RecordModelFault(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtWarningMsg && message.contains("FAIL!")) modelFaults.append(message);
+}
+
+TEST_F(TreeViewTest, TheTreeAnswersAsQtsModelCheckerExpectsThroughEveryChange) {
+  modelFaults.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(RecordModelFault);
+  {
+    QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    tree.resize(200, 200);
+    tree.show();
+    for (int pass = 0; pass < 2; ++pass) {
+      TTreeNode* root = tree.Add("root");
+      root->SetExpanded(true);
+      tree.AddChild(tree.AddChild(root, "joined one by one"), "and its child");
+      TTreeNode* site = tree.CreateNode("joined at once");
+      tree.AddChild(tree.AddChild(site, "a"), "a1");
+      tree.AddChild(site, "b");
+      tree.AttachChild(root, site);
+      tree.AttachChild(nullptr, tree.CreateNode("second top-level node"));
+      site->SetExpanded(true);
+      site->Item(1)->SetSelected(true);
+      ASSERT_TRUE(tree.model()->setData(tree.IndexOf(site->Item(0)), "edited", Qt::EditRole));
+      QApplication::processEvents();
+      tree.Clear();
+    }
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(modelFaults.isEmpty()) << modelFaults.join("\n").toStdString();
 }
 
 TEST_F(TreeViewTest, AnEditInPlaceChangesTheNodesTextAndNothingElse) {
