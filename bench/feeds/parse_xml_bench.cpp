@@ -67,13 +67,13 @@ private:
 };
 
 constexpr const char* kWords[] = {
-    "council", "votes",  "on",        "new",      "budget",  "after",    "long",     "debate",  "storm",
-    "hits",    "coast",  "markets",   "rally",    "as",      "rates",    "hold",     "steady",  "team",
-    "wins",    "final",  "in",        "extra",    "time",    "study",    "finds",    "link",    "between",
-    "sleep",   "and",    "memory",    "mayor",    "opens",   "bridge",   "the",      "city",    "report",
-    "warns",   "of",     "shortage",  "minister", "resigns", "over",     "scandal",  "museum",  "returns",
-    "stolen",  "art",    "festival",  "draws",    "record",  "crowds",   "election", "results", "expected",
-    "tonight", "police", "investigate", "fire",   "at",      "warehouse", "school",  "year",    "starts",
+    "council", "votes",  "on",          "new",      "budget",  "after",     "long",     "debate",  "storm",
+    "hits",    "coast",  "markets",     "rally",    "as",      "rates",     "hold",     "steady",  "team",
+    "wins",    "final",  "in",          "extra",    "time",    "study",     "finds",    "link",    "between",
+    "sleep",   "and",    "memory",      "mayor",    "opens",   "bridge",    "the",      "city",    "report",
+    "warns",   "of",     "shortage",    "minister", "resigns", "over",      "scandal",  "museum",  "returns",
+    "stolen",  "art",    "festival",    "draws",    "record",  "crowds",    "election", "results", "expected",
+    "tonight", "police", "investigate", "fire",     "at",      "warehouse", "school",   "year",    "starts",
 };
 constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
 
@@ -124,8 +124,8 @@ void AppendItem(std::string& xml, Random& random, int site, int n) {
       xml += "&lt;/p&gt;</description>\n";
       break;
   }
-  xml += "      <pubDate>Mon, 14 Dec 2026 " + std::to_string(10 + n % 12) + ":" + std::to_string(10 + n % 50) +
-         ":00 GMT</pubDate>\n";
+  xml += "      <pubDate>Mon, 14 Dec 2026 " + std::to_string(10 + n % 12) + ":" +
+         std::to_string(10 + n % 50) + ":00 GMT</pubDate>\n";
   xml += "      <guid isPermaLink=\"false\">example.org-" + id + "</guid>\n";
   if (random.Below(2) == 0) {
     xml += "      <dc:creator>";
@@ -145,13 +145,15 @@ std::string MakeFeed(int site, size_t minBytes, int items) {
   Random random(static_cast<uint64_t>(site));
   std::string xml;
   xml.reserve(items > 0 ? static_cast<size_t>(items) * 480 + 2048 : minBytes + 2048);
-  xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-         "xmlns:atom=\"http://www.w3.org/2005/Atom\">\n  <channel>\n";
+  xml +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:atom=\"http://www.w3.org/2005/Atom\">\n  <channel>\n";
   const std::string home = "http://site" + std::to_string(site) + ".example.org/";
   xml += "    <title>Site " + std::to_string(site) + " News</title>\n    <link>" + home + "</link>\n";
   xml += "    <description>Everything that happened, as it happened</description>\n";
-  xml += "    <language>en-us</language>\n    <lastBuildDate>Mon, 14 Dec 2026 12:00:00 +0000</lastBuildDate>\n";
+  xml +=
+      "    <language>en-us</language>\n    <lastBuildDate>Mon, 14 Dec 2026 12:00:00 +0000</lastBuildDate>\n";
   xml += "    <atom:link href=\"" + home + "feed/\" rel=\"self\" type=\"application/rss+xml\"/>\n";
   xml += "    <image>\n      <url>" + home + "logo.png</url>\n      <title>Site " + std::to_string(site) +
          "</title>\n      <link>" + home + "</link>\n    </image>\n";
@@ -178,7 +180,9 @@ Documents MakeDocuments(bool small) {
   return documents;
 }
 
-std::string_view Bytes(TMemoryStream& stream) { return {stream.Memory(), static_cast<size_t>(stream.Size())}; }
+std::string_view Bytes(TMemoryStream& stream) {
+  return {stream.Memory(), static_cast<size_t>(stream.Size())};
+}
 
 // ---- Readers --------------------------------------------------------------------------------
 
@@ -241,7 +245,7 @@ private:
       r.field_ = std::strcmp(name, "title") == 0         ? &r.titles.back()
                  : std::strcmp(name, "link") == 0        ? &r.links.back()
                  : std::strcmp(name, "description") == 0 ? &r.descriptions.back()
-                                                          : nullptr;
+                                                         : nullptr;
       if (r.field_ != nullptr) {
         r.fieldDepth_ = r.depth_;
         r.text_.clear();
@@ -274,7 +278,8 @@ private:
 
   static void XMLCALL Default(void* userData, const XML_Char* s, int len) {
     MinimalReader& r = Self(userData);
-    if (r.fieldDepth_ != 0 && len > 2 && s[0] == '&' && s[len - 1] == ';') r.text_.append(s, static_cast<size_t>(len));
+    if (r.fieldDepth_ != 0 && len > 2 && s[0] == '&' && s[len - 1] == ';')
+      r.text_.append(s, static_cast<size_t>(len));
   }
 
   int depth_ = 0, imageDepth_ = 0, itemDepth_ = 0, fieldDepth_ = 0;
@@ -331,7 +336,8 @@ bool SameItems(Documents& documents, Readers& readers, size_t& items) {
     for (int i = 0; i < listed.Count(); ++i) {
       const TRSSListedItem* item = listed.GetItem(i);
       const auto at = static_cast<size_t>(i);
-      if (item->Title != m.titles[at] || item->Link != m.links[at] || item->Description != m.descriptions[at]) {
+      if (item->Title != m.titles[at] || item->Link != m.links[at] ||
+          item->Description != m.descriptions[at]) {
         return false;
       }
     }
@@ -380,10 +386,12 @@ std::string SelfPath() {
 }
 
 Fresh InFreshProcess(bool small, Reader reader) {
-  const std::string command = SelfPath() + " --fresh " + (small ? "small " : "large ") + std::to_string(reader);
+  const std::string command =
+      SelfPath() + " --fresh " + (small ? "small " : "large ") + std::to_string(reader);
   FILE* child = popen(command.c_str(), "r");
   Fresh f{};
-  if (child == nullptr || std::fscanf(child, "%lf %lf %lf", &f.pass, &f.first, &f.growth) != 3 || pclose(child) != 0) {
+  if (child == nullptr || std::fscanf(child, "%lf %lf %lf", &f.pass, &f.first, &f.growth) != 3 ||
+      pclose(child) != 0) {
     std::fprintf(stderr, "the child run failed: %s\n", command.c_str());
     std::exit(1);
   }
@@ -431,14 +439,17 @@ Figures Measure(bool small, Documents& documents, Readers& readers, int rounds) 
 const char* Holds(bool holds) { return holds ? "holds" : "FAILS"; }
 
 void PrintRow(const char* what, const double (&values)[kReaders], double scale, const char* unit) {
-  std::printf("  %-36s ParseStream %9.1f %s, minimal %9.1f %s, bare %9.1f %s; ParseStream / minimal %.2f, / bare %.2f\n",
-              what, values[kParseStream] * scale, unit, values[kMinimal] * scale, unit, values[kBare] * scale, unit,
-              values[kParseStream] / values[kMinimal], values[kParseStream] / values[kBare]);
+  std::printf(
+      "  %-36s ParseStream %9.1f %s, minimal %9.1f %s, bare %9.1f %s; ParseStream / minimal %.2f, / bare "
+      "%.2f\n",
+      what, values[kParseStream] * scale, unit, values[kMinimal] * scale, unit, values[kBare] * scale, unit,
+      values[kParseStream] / values[kMinimal], values[kParseStream] / values[kBare]);
 }
 
 void PrintGrowth(const Figures& f) {
-  std::printf("  %-36s ParseStream %9.1f MB, minimal %9.1f MB, bare %9.1f MB\n", "resident set growth, first pass",
-              f.growth[kParseStream] / 1e6, f.growth[kMinimal] / 1e6, f.growth[kBare] / 1e6);
+  std::printf("  %-36s ParseStream %9.1f MB, minimal %9.1f MB, bare %9.1f MB\n",
+              "resident set growth, first pass", f.growth[kParseStream] / 1e6, f.growth[kMinimal] / 1e6,
+              f.growth[kBare] / 1e6);
 }
 
 }  // namespace
@@ -448,9 +459,10 @@ int main(int argc, char** argv) {
     return RunFresh(std::strcmp(argv[2], "small") == 0, static_cast<Reader>(std::atoi(argv[3])));
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  std::printf("Feed reading: ParseStream vs. a minimal expat reader of the same items and a bare expat pass;\n"
-              "medians of %d rounds taken in turns, each warm and in a fresh process.\n",
-              rounds);
+  std::printf(
+      "Feed reading: ParseStream vs. a minimal expat reader of the same items and a bare expat pass;\n"
+      "medians of %d rounds taken in turns, each warm and in a fresh process.\n",
+      rounds);
 
   Readers readers;
   bool allHold = true;
@@ -465,8 +477,8 @@ int main(int argc, char** argv) {
     }
     const Figures f = Measure(small, documents, readers, rounds);
     if (small) {
-      std::printf("%d feeds of %.1f KB on average, %zu items in all, the same from both readers:\n", kSmallFeeds,
-                  bytes / kSmallFeeds / 1024, items);
+      std::printf("%d feeds of %.1f KB on average, %zu items in all, the same from both readers:\n",
+                  kSmallFeeds, bytes / kSmallFeeds / 1024, items);
       PrintRow("per feed, warm", f.warm, 1e6, "us");
       PrintRow("per feed, first pass, fresh process", f.freshPass, 1e6, "us");
       PrintRow("first feed alone, fresh process", f.freshFirst, 1e6, "us");
@@ -480,8 +492,8 @@ int main(int argc, char** argv) {
       PrintRow("warm", f.warm, 1e3, "ms");
       PrintRow("cold (fresh process)", f.freshPass, 1e3, "ms");
       PrintGrowth(f);
-      std::printf("  %-36s ParseStream %.2f, minimal %.2f\n", "growth / document", f.growth[kParseStream] / bytes,
-                  f.growth[kMinimal] / bytes);
+      std::printf("  %-36s ParseStream %.2f, minimal %.2f\n", "growth / document",
+                  f.growth[kParseStream] / bytes, f.growth[kMinimal] / bytes);
       const bool timeHolds = f.freshPass[kParseStream] <= 1.5 * f.freshPass[kMinimal];
       const bool memoryHolds = f.growth[kParseStream] <= 3 * bytes;
       std::printf("  target cold time <= 1.5 x minimal: %s; target peak memory <= 3 x document: %s\n",
