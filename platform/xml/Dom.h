@@ -2,8 +2,9 @@
 // The document tree: W3C DOM nodes, the document that owns them and the DOM implementation that
 // owns the documents. Strings are UTF-8, this platform's code page, so callers need no conversion.
 //
-// Nodes are small plain records kept in blocks that belong to their document: building, walking
-// and freeing a document never recurses, whatever its depth.
+// Nodes are small plain records kept in storage blocks that belong to their document: building,
+// walking and freeing a document never recurses, whatever its depth. A freed document's blocks go
+// back to its DOM implementation, which builds the next documents in them.
 
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,8 @@ private:
   std::string text_;
   uint8_t note_ = 0;
 };
+
+static_assert(alignof(TdomName) > 0xF, "a node keeps its type in the low bits of its name's address");
 
 class TdomNode {
 public:

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <string_view>
 #include <vector>
@@ -236,6 +235,10 @@ private:
     return top.lastChild;
   }
 
+  static bool IsPredefinedCharacter(char c) {
+    return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+  }
+
   static bool IsWhiteSpace(std::string_view text) {
     for (const char c : text) {
       if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
@@ -294,7 +297,7 @@ private:
     if (!InContent()) return;
     // The five predefined entities arrive as their character; the markup tells them apart from
     // character references, which belong to the text.
-    if (data.size() == 1 && std::strchr("&<>\"'", data[0]) != nullptr) {
+    if (data.size() == 1 && IsPredefinedCharacter(data[0])) {
       std::string_view name;
       if (AtNamedReference(name)) {
         EntityReference(name);
