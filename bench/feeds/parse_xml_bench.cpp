@@ -10,6 +10,10 @@
 // again in a child mode for one reader, which builds the documents, then times its first pass
 // over them and reports how far its resident set grew meanwhile.
 //
+// Targets: many small feeds, ParseStream at most 1.5 x the minimal reader, warm and in a fresh
+// process; the large document, ParseStream at most 1.5 x the minimal reader in a fresh process,
+// and the resident set growing by at most 3 x the document's size.
+//
 //   parse_xml_bench [rounds]      rounds defaults to 7
 
 #include <expat.h>
@@ -295,7 +299,6 @@ bool BareExpat(std::string_view xml) {
 }
 
 enum Reader { kParseStream, kMinimal, kBare, kReaders };
-constexpr const char* kReaderNames[] = {"ParseStream", "minimal", "bare"};
 
 // The readers, each ready to read documents one after another as a reader process would.
 struct Readers {
@@ -386,8 +389,10 @@ std::string SelfPath() {
 }
 
 Fresh InFreshProcess(bool small, Reader reader) {
-  const std::string command =
-      SelfPath() + " --fresh " + (small ? "small " : "large ") + std::to_string(reader);
+  // The path in single quotes for the shell, whatever folder the benchmark was built in.
+  std::string command = "'";
+  for (const char c : SelfPath()) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  command += std::string("' --fresh ") + (small ? "small " : "large ") + std::to_string(reader);
   FILE* child = popen(command.c_str(), "r");
   Fresh f{};
   if (child == nullptr || std::fscanf(child, "%lf %lf %lf", &f.pass, &f.first, &f.growth) != 3 ||
