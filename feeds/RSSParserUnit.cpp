@@ -1,5 +1,7 @@
 #include "feeds/RSSParserUnit.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -16,37 +18,75 @@ constexpr TdomWhatToShow kItemWalkWhatToShow = 31;
 
 bool IsFieldKind(TRSSTag kind) { return kind >= rtTitle && kind <= rtDescription; }
 
-// A reference as the text it stands for: the five predefined entities as their character, any
-// other as written, since no entity's replacement text is ever read.
-void AppendReference(std::string& text, std::string_view name) {
-  static constexpr std::pair<std::string_view, char> kPredefined[] = {
-      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-  for (const auto& [predefined, character] : kPredefined) {
-    if (name == predefined) {
-      text += character;
-      return;
-    }
-  }
-  text += '&';
-  text += name;
-  text += ';';
+// The names the filter compares with heed to letter case.
+enum TExactName : uint8_t { enOther, enImage, enItem, enTitle, enLink, enDescription };
+
+TExactName ExactName(std::string_view name) {
+  if (AnsiSameStr(name, "image")) return enImage;
+  if (AnsiSameStr(name, "item")) return enItem;
+  if (AnsiSameStr(name, "title")) return enTitle;
+  if (AnsiSameStr(name, "link")) return enLink;
+  if (AnsiSameStr(name, "description")) return enDescription;
+  return enOther;
 }
 
-// The whole text inside a field element in document order: its texts, CDATA sections and
-// references, and those of the elements inside it at any depth, trimmed of the line breaks and
-// indentation a pretty-printed feed puts around it. Nested by a loop, not by recursion.
-std::string FieldText(const TdomNode* field) {
-  std::string text;
+// What the walk and the filter know of a node's name: its kind, and which of the names compared
+// with heed to letter case it is.
+struct TNameFacts {
+  TRSSTag kind;
+  TExactName exact;
+};
+
+// Worked out once per distinct name of a document and kept as the name's note. Texts, CDATA
+// sections and the document, whose names are fixed ("#text" and the like), are none of the names.
+TNameFacts FactsOf(const TdomNode* node) {
+  TdomName* name = node->ownName();
+  if (name == nullptr) return {rtOther, enOther};
+  constexpr uint8_t kNoted = 0x80;
+  uint8_t note = name->note();
+  if (note == 0) {
+    note = static_cast<uint8_t>(kNoted | ClassifyTag(name->text()) << 3 | ExactName(name->text()));
+    name->SetNote(note);
+  }
+  return {static_cast<TRSSTag>((note >> 3) & 7), static_cast<TExactName>(note & 7)};
+}
+
+// The text of anything else than a field's element is never read, so white space alone there
+// may leave no node. Every field element bears one of these names; what stands inside it keeps
+// its white space at any depth, since a field is read whole before it is trimmed.
+bool KeepsWhiteSpace(std::string_view elementName) {
+  const TExactName exact = ExactName(elementName);
+  return exact == enTitle || exact == enLink || exact == enDescription;
+}
+
+// Hands out the pieces of the whole text inside a field element in document order: its texts,
+// CDATA sections and references, and those of the elements inside it at any depth. A reference
+// stands for its text: the five predefined entities for their character, any other for itself as
+// written, since no entity's replacement text is ever read. Nested by a loop, not by recursion.
+template <typename Take>
+void ForEachPiece(const TdomNode* field, Take&& take) {
+  static constexpr std::pair<std::string_view, std::string_view> kPredefined[] = {
+      {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
   const TdomNode* node = field->firstChild();
   while (node != nullptr) {
     switch (node->nodeType()) {
       case ntText_Node:
       case ntCDATA_Section_Node:
-        text += node->nodeValue();
+        take(node->nodeValue());
         break;
-      case ntEntity_Reference_Node:
-        AppendReference(text, node->nodeName());
+      case ntEntity_Reference_Node: {
+        const std::string_view name = node->nodeName();
+        const auto* predefined = std::find_if(std::begin(kPredefined), std::end(kPredefined),
+                                              [&](const auto& entry) { return entry.first == name; });
+        if (predefined != std::end(kPredefined)) {
+          take(predefined->second);
+        } else {
+          take("&");
+          take(name);
+          take(";");
+        }
         break;
+      }
       default:
         break;
     }
@@ -57,6 +97,16 @@ std::string FieldText(const TdomNode* field) {
     while (node != field && node->nextSibling() == nullptr) node = node->parentNode();
     node = node == field ? nullptr : node->nextSibling();
   }
+}
+
+// A field's text, trimmed of the line breaks and indentation a pretty-printed feed puts around
+// it. Measured before it is put together, so that the item holds it without room to spare.
+std::string FieldText(const TdomNode* field) {
+  size_t size = 0;
+  ForEachPiece(field, [&](std::string_view piece) { size += piece.size(); });
+  std::string text;
+  text.reserve(size);
+  ForEachPiece(field, [&](std::string_view piece) { text += piece; });
   constexpr std::string_view kWhiteSpace = " \t\r\n";
   const size_t first = text.find_first_not_of(kWhiteSpace);
   if (first == std::string::npos) return {};
@@ -68,16 +118,16 @@ std::string FieldText(const TdomNode* field) {
 }  // namespace
 
 TdomFilterResult TRSSFilter::acceptNode(TdomNode* node) {
-  const std::string_view name = node->nodeName();
-  if (AnsiSameStr(name, "image")) return FILTER_REJECT;
-  if (AnsiSameStr(name, "item")) return FILTER_ACCEPT;
+  const TNameFacts name = FactsOf(node);
+  if (name.exact == enImage) return FILTER_REJECT;
+  if (name.exact == enItem) return FILTER_ACCEPT;
   if (TdomNode* parent = node->parentNode()) {
-    const std::string_view parentName = parent->nodeName();
-    if (AnsiSameStr(parentName, "item") &&
-        (AnsiSameStr(name, "title") || AnsiSameStr(name, "link") || AnsiSameStr(name, "description"))) {
+    const TNameFacts parentName = FactsOf(parent);
+    if (parentName.exact == enItem &&
+        (name.exact == enTitle || name.exact == enLink || name.exact == enDescription)) {
       return FILTER_ACCEPT;
     }
-    if (IsFieldKind(ClassifyTag(parentName))) return FILTER_ACCEPT;
+    if (IsFieldKind(parentName.kind)) return FILTER_ACCEPT;
   }
   return FILTER_SKIP;
 }
@@ -87,6 +137,7 @@ TRSSParser::TRSSParser(TComponent* owner) : TComponent(owner) {
   XmlParser = new TXmlToDomParser(this);
   DomImplementation = new TDomImplementation(this);
   XmlParser->SetDOMImpl(DomImplementation);
+  XmlParser->SetKeepsWhiteSpace(&KeepsWhiteSpace);
 }
 
 TRSSParser::~TRSSParser() {
@@ -103,7 +154,7 @@ TRSSParser::~TRSSParser() {
 void TRSSParser::WalkNodes(TdomTreeWalker* walker) {
   if (walker == nullptr) return;
   for (;;) {
-    if (ClassifyTag(walker->currentNode()->nodeName()) == rtItem) {
+    if (FactsOf(walker->currentNode()).kind == rtItem) {
       if (!ReadItem(walker)) return;
     } else if (walker->nextNode() == nullptr) {
       return;
@@ -119,7 +170,7 @@ bool TRSSParser::ReadItem(TdomTreeWalker* walker) {
   // name wins. The rest (a nested item, the text inside a "Title") sets nothing.
   for (TdomNode* child = walker->firstChild(); child != nullptr; child = walker->nextSibling()) {
     if (child->parentNode() != itemNode) continue;
-    const TRSSTag kind = ClassifyTag(child->nodeName());
+    const TRSSTag kind = FactsOf(child).kind;
     if (IsFieldKind(kind)) SetItemField(item, kind, FieldText(child));
   }
   // On to the first visible node after the item and all it holds, so that an item inside it is

@@ -1,51 +1,356 @@
-// Speed and memory of reading an RSS 2.0 document through ParseStream (tree built, walked and
-// items listed) next to a bare expat pass over the same bytes with no handlers, the least any
-// reader of the format pays. Peak memory is the growth of the resident set during ParseStream,
-// against the document's size. Run at about 4 MB and 40 MB to show linear growth.
+// Reading RSS 2.0 through ParseStream (tree built, walked, items listed) next to the least a
+// reader producing the same items pays: a minimal expat program that collects the same title,
+// link and description strings into vectors by the same rules. A bare expat pass with no handlers
+// is printed for reference.
 //
-// The first ParseStream of a size gets its memory fresh from the system (returned before it with
-// malloc_trim); the later ones reuse what the process already holds, as a reader parsing feed after
-// feed does. Both are printed, with what merely touching that much fresh memory costs here: on
-// virtual machines first-touch page faults can dominate the cold figure.
+// Two cases: many small feeds one after another in one process, the reader's real work (10,000
+// varied feeds of about 20 KB each), and one large document (100,000 items, about 46 MB). Every
+// figure is the median of rounds taken in turns, the readers' order turning from round to round.
+// "Warm" rounds run in this process, one after another. "Fresh" rounds each start this program
+// again in a child mode for one reader, which builds the documents, then times its first pass
+// over them and reports how far its resident set grew meanwhile.
+//
+// Targets: many small feeds, ParseStream at most 1.5 x the minimal reader, warm and in a fresh
+// process; the large document, ParseStream at most 1.5 x the minimal reader in a fresh process,
+// and the resident set growing by at most 3 x the document's size.
+//
+//   parse_xml_bench [rounds]      rounds defaults to 7
 
 #include <expat.h>
-#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "feeds/RSSParserUnit.h"
 #include "platform/base/Stream.h"
-#include "bench/Timing.h"
 
 namespace {
 
-std::string MakeFeed(int items) {
-  std::string xml;
-  xml.reserve(static_cast<size_t>(items) * 420 + 1024);
-  xml +=
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\">\n  <channel>\n"
-      "    <title>Example News</title>\n    <link>http://news.example.org/</link>\n"
-      "    <description>Everything that happened, as it happened</description>\n";
-  for (int i = 0; i < items; ++i) {
-    const std::string n = std::to_string(i);
-    xml += "    <item>\n      <title>Headline number " + n + " about something that happened today</title>\n";
-    xml += "      <link>http://news.example.org/articles/" + n + ".html?from=rss&amp;section=world</link>\n";
-    xml += "      <description>A short description of story " + n +
-           ", long enough to look like a real teaser line.</description>\n";
-    xml += "      <pubDate>Mon, 14 Dec 2026 10:" + std::to_string(10 + i % 50) + ":00 GMT</pubDate>\n";
-    xml += "      <guid isPermaLink=\"false\">news.example.org-" + n + "</guid>\n    </item>\n";
+constexpr int kSmallFeeds = 10000;
+constexpr size_t kSmallFeedBytes = 20 * 1024;
+constexpr int kLargeItems = 100000;
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// ---- Documents ------------------------------------------------------------------------------
+
+class Random {
+public:
+  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15u + 1) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
   }
-  xml += "  </channel>\n</rss>\n";
+  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+
+private:
+  uint64_t state_;
+};
+
+constexpr const char* kWords[] = {
+    "council", "votes",  "on",          "new",      "budget",  "after",     "long",     "debate",  "storm",
+    "hits",    "coast",  "markets",     "rally",    "as",      "rates",     "hold",     "steady",  "team",
+    "wins",    "final",  "in",          "extra",    "time",    "study",     "finds",    "link",    "between",
+    "sleep",   "and",    "memory",      "mayor",    "opens",   "bridge",    "the",      "city",    "report",
+    "warns",   "of",     "shortage",    "minister", "resigns", "over",      "scandal",  "museum",  "returns",
+    "stolen",  "art",    "festival",    "draws",    "record",  "crowds",    "election", "results", "expected",
+    "tonight", "police", "investigate", "fire",     "at",      "warehouse", "school",   "year",    "starts",
+};
+constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
+
+void AppendWords(std::string& out, Random& random, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out += ' ';
+    out += kWords[random.Below(kWordCount)];
+  }
+}
+
+// One item as feeds write them: escaped or CDATA descriptions with markup, references in titles
+// and links, dates, identifiers, authors and categories the reader does not use.
+void AppendItem(std::string& xml, Random& random, int site, int n) {
+  const std::string id = std::to_string(site) + "-" + std::to_string(n);
+  xml += "    <item>\n      <title>";
+  AppendWords(xml, random, 3 + random.Below(7));
+  switch (random.Below(6)) {
+    case 0:
+      xml += " &amp; ";
+      AppendWords(xml, random, 2);
+      break;
+    case 1:
+      xml += " &#8217;";
+      AppendWords(xml, random, 1);
+      xml += "&#8217;";
+      break;
+    case 2:
+      xml += " &quot;";
+      AppendWords(xml, random, 2);
+      xml += "&quot;";
+      break;
+    default:
+      break;
+  }
+  xml += "</title>\n      <link>http://site" + std::to_string(site) + ".example.org/2026/12/" + id;
+  xml += random.Below(2) == 0 ? ".html</link>\n" : "?utm_source=rss&amp;utm_medium=feed</link>\n";
+  switch (random.Below(4)) {
+    case 0:
+      break;  // no description
+    case 1:
+      xml += "      <description><![CDATA[<p>";
+      AppendWords(xml, random, 6 + random.Below(20));
+      xml += " <a href=\"http://site.example.org/" + id + "\">more</a></p>]]></description>\n";
+      break;
+    default:
+      xml += "      <description>&lt;p&gt;";
+      AppendWords(xml, random, 5 + random.Below(16));
+      xml += "&lt;/p&gt;</description>\n";
+      break;
+  }
+  xml += "      <pubDate>Mon, 14 Dec 2026 " + std::to_string(10 + n % 12) + ":" +
+         std::to_string(10 + n % 50) + ":00 GMT</pubDate>\n";
+  xml += "      <guid isPermaLink=\"false\">example.org-" + id + "</guid>\n";
+  if (random.Below(2) == 0) {
+    xml += "      <dc:creator>";
+    AppendWords(xml, random, 2);
+    xml += "</dc:creator>\n";
+  }
+  for (int c = random.Below(3); c > 0; --c) {
+    xml += "      <category>";
+    AppendWords(xml, random, 1);
+    xml += "</category>\n";
+  }
+  xml += "    </item>\n";
+}
+
+// A whole feed: items until it holds at least minBytes or, when items > 0, exactly that many.
+std::string MakeFeed(int site, size_t minBytes, int items) {
+  Random random(static_cast<uint64_t>(site));
+  std::string xml;
+  xml.reserve(items > 0 ? static_cast<size_t>(items) * 480 + 2048 : minBytes + 2048);
+  xml +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:atom=\"http://www.w3.org/2005/Atom\">\n  <channel>\n";
+  const std::string home = "http://site" + std::to_string(site) + ".example.org/";
+  xml += "    <title>Site " + std::to_string(site) + " News</title>\n    <link>" + home + "</link>\n";
+  xml += "    <description>Everything that happened, as it happened</description>\n";
+  xml +=
+      "    <language>en-us</language>\n    <lastBuildDate>Mon, 14 Dec 2026 12:00:00 +0000</lastBuildDate>\n";
+  xml += "    <atom:link href=\"" + home + "feed/\" rel=\"self\" type=\"application/rss+xml\"/>\n";
+  xml += "    <image>\n      <url>" + home + "logo.png</url>\n      <title>Site " + std::to_string(site) +
+         "</title>\n      <link>" + home + "</link>\n    </image>\n";
+  for (int n = 0; items > 0 ? n < items : xml.size() < minBytes; ++n) AppendItem(xml, random, site, n);
+  xml += "  </channel>\n</rss>\n<!-- generated in 0.3 s -->\n";
   return xml;
 }
 
-// Resident set size and its peak, in bytes, from /proc/self/status.
+using Documents = std::vector<std::unique_ptr<TMemoryStream>>;
+
+std::unique_ptr<TMemoryStream> InStream(const std::string& xml) {
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
+  return stream;
+}
+
+Documents MakeDocuments(bool small) {
+  Documents documents;
+  if (small) {
+    for (int i = 0; i < kSmallFeeds; ++i) documents.push_back(InStream(MakeFeed(i, kSmallFeedBytes, 0)));
+  } else {
+    documents.push_back(InStream(MakeFeed(0, 0, kLargeItems)));
+  }
+  return documents;
+}
+
+std::string_view Bytes(TMemoryStream& stream) {
+  return {stream.Memory(), static_cast<size_t>(stream.Size())};
+}
+
+// ---- Readers --------------------------------------------------------------------------------
+
+// Fed 64 KB at a time, as ParseStream feeds expat: in one piece, expat would first copy the whole
+// document into a buffer of its own.
+bool FeedInPieces(XML_Parser parser, std::string_view xml) {
+  constexpr size_t kPiece = 64 * 1024;
+  for (size_t at = 0;; at += kPiece) {
+    const size_t n = std::min(kPiece, xml.size() - at);
+    const bool last = at + n == xml.size();
+    if (XML_Parse(parser, xml.data() + at, static_cast<int>(n), last) != XML_STATUS_OK) return false;
+    if (last) return true;
+  }
+}
+
+// The baseline. Items are the elements named exactly "item" outside any "image" element and
+// outside another item. An item's fields are its direct children named exactly "title", "link"
+// and "description", each read whole (text and CDATA at any depth, the five predefined references
+// as their characters, any other reference as written) and trimmed of space, tab, CR and LF; the
+// last child of a name wins.
+class MinimalReader {
+public:
+  std::vector<std::string> titles, links, descriptions;
+
+  bool Read(std::string_view xml) {
+    titles.clear();
+    links.clear();
+    descriptions.clear();
+    depth_ = imageDepth_ = itemDepth_ = fieldDepth_ = 0;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &Start, &End);
+    XML_SetCharacterDataHandler(parser, &Text);
+    // References to undeclared entities are reported rather than refused, and references to
+    // declared ones are not expanded: both reach the default handler as written.
+    XML_UseForeignDTD(parser, XML_TRUE);
+    XML_SetDefaultHandler(parser, &Default);
+    const bool ok = FeedInPieces(parser, xml);
+    XML_ParserFree(parser);
+    return ok;
+  }
+
+private:
+  static MinimalReader& Self(void* userData) { return *static_cast<MinimalReader*>(userData); }
+
+  static void XMLCALL Start(void* userData, const XML_Char* name, const XML_Char**) {
+    MinimalReader& r = Self(userData);
+    ++r.depth_;
+    if (r.fieldDepth_ != 0 || r.imageDepth_ != 0) return;
+    if (std::strcmp(name, "image") == 0) {
+      r.imageDepth_ = r.depth_;
+    } else if (r.itemDepth_ == 0) {
+      if (std::strcmp(name, "item") == 0) {
+        r.itemDepth_ = r.depth_;
+        r.titles.emplace_back();
+        r.links.emplace_back();
+        r.descriptions.emplace_back();
+      }
+    } else if (r.depth_ == r.itemDepth_ + 1) {
+      r.field_ = std::strcmp(name, "title") == 0         ? &r.titles.back()
+                 : std::strcmp(name, "link") == 0        ? &r.links.back()
+                 : std::strcmp(name, "description") == 0 ? &r.descriptions.back()
+                                                         : nullptr;
+      if (r.field_ != nullptr) {
+        r.fieldDepth_ = r.depth_;
+        r.text_.clear();
+      }
+    }
+  }
+
+  static void XMLCALL End(void* userData, const XML_Char*) {
+    MinimalReader& r = Self(userData);
+    if (r.fieldDepth_ == r.depth_) {
+      const size_t first = r.text_.find_first_not_of(" \t\r\n");
+      if (first == std::string::npos) {
+        r.field_->clear();
+      } else {
+        r.field_->assign(r.text_, first, r.text_.find_last_not_of(" \t\r\n") + 1 - first);
+      }
+      r.fieldDepth_ = 0;
+    } else if (r.imageDepth_ == r.depth_) {
+      r.imageDepth_ = 0;
+    } else if (r.itemDepth_ == r.depth_) {
+      r.itemDepth_ = 0;
+    }
+    --r.depth_;
+  }
+
+  static void XMLCALL Text(void* userData, const XML_Char* s, int len) {
+    MinimalReader& r = Self(userData);
+    if (r.fieldDepth_ != 0) r.text_.append(s, static_cast<size_t>(len));
+  }
+
+  static void XMLCALL Default(void* userData, const XML_Char* s, int len) {
+    MinimalReader& r = Self(userData);
+    if (r.fieldDepth_ != 0 && len > 2 && s[0] == '&' && s[len - 1] == ';')
+      r.text_.append(s, static_cast<size_t>(len));
+  }
+
+  int depth_ = 0, imageDepth_ = 0, itemDepth_ = 0, fieldDepth_ = 0;
+  std::string* field_ = nullptr;
+  std::string text_;
+};
+
+bool BareExpat(std::string_view xml) {
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  const bool ok = FeedInPieces(parser, xml);
+  XML_ParserFree(parser);
+  return ok;
+}
+
+enum Reader { kParseStream, kMinimal, kBare, kReaders };
+
+// The readers, each ready to read documents one after another as a reader process would.
+struct Readers {
+  TRSSParser parser{nullptr};
+  MinimalReader minimal;
+
+  // Reads one document; the number of items, so that nothing is optimised away.
+  size_t Read(Reader reader, TMemoryStream& document) {
+    switch (reader) {
+      case kParseStream:
+        parser.ParseStream(&document);
+        return static_cast<size_t>(parser.ListedItems->Count());
+      case kMinimal:
+        if (!minimal.Read(Bytes(document))) std::abort();
+        return minimal.titles.size();
+      default:
+        if (!BareExpat(Bytes(document))) std::abort();
+        return 0;
+    }
+  }
+
+  size_t ReadAll(Reader reader, Documents& documents) {
+    size_t items = 0;
+    for (auto& document : documents) items += Read(reader, *document);
+    return items;
+  }
+};
+
+// True when both readers yield the same items for every document.
+bool SameItems(Documents& documents, Readers& readers, size_t& items) {
+  items = 0;
+  for (auto& document : documents) {
+    readers.Read(kParseStream, *document);
+    readers.Read(kMinimal, *document);
+    const TRSSListedItemCollection& listed = *readers.parser.ListedItems;
+    const MinimalReader& m = readers.minimal;
+    if (static_cast<size_t>(listed.Count()) != m.titles.size()) return false;
+    for (int i = 0; i < listed.Count(); ++i) {
+      const TRSSListedItem* item = listed.GetItem(i);
+      const auto at = static_cast<size_t>(i);
+      if (item->Title != m.titles[at] || item->Link != m.links[at] ||
+          item->Description != m.descriptions[at]) {
+        return false;
+      }
+    }
+    items += m.titles.size();
+  }
+  return true;
+}
+
+// ---- Fresh processes ------------------------------------------------------------------------
+
 long StatusKb(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -55,89 +360,152 @@ long StatusKb(const char* key) {
   return 0;
 }
 
-void ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
+// Child mode: the first pass of one reader over the case's documents in this new process.
+// Prints the pass's seconds, the first document's seconds and the growth of the resident set.
+int RunFresh(bool small, Reader reader) {
+  Documents documents = MakeDocuments(small);
+  Readers readers;
+  const long before = StatusKb("VmRSS:");
+  std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current resident set
+  double first = 0;
+  const double pass = Seconds([&] {
+    first = Seconds([&] { readers.Read(reader, *documents.front()); });
+    for (size_t i = 1; i < documents.size(); ++i) readers.Read(reader, *documents[i]);
+  });
+  const long growthKb = StatusKb("VmHWM:") - before;
+  std::printf("%.9f %.9f %ld\n", pass, first, growthKb * 1024);
+  return 0;
 }
 
-struct Figures {
-  double bytes, expat, cold, warm, touch, peakGrowth;
-  int items;
+struct Fresh {
+  double pass, first, growth;
 };
 
-// Seconds to touch size bytes of memory fresh from the system, page by page.
-double TouchFresh(size_t size) {
-  malloc_trim(0);
-  return Seconds([&] {
-    auto* block = static_cast<volatile char*>(std::malloc(size));
-    for (size_t i = 0; i < size; i += 4096) block[i] = 1;
-    std::free(const_cast<char*>(block));
-  });
+std::string SelfPath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) std::abort();
+  return std::string(path, static_cast<size_t>(n));
 }
 
-Figures Measure(int items, int runs) {
-  const std::string xml = MakeFeed(items);
-  TMemoryStream stream;
-  stream.WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
-
-  Figures f{};
-  f.bytes = static_cast<double>(xml.size());
-  f.expat = 1e30;
-  for (int run = 0; run < runs; ++run) {
-    // Fed 64 KB at a time, as ParseStream feeds it: in one piece, expat would first copy the whole
-    // document into a buffer of its own, and the baseline would time that copy too.
-    f.expat = std::min(f.expat, Seconds([&] {
-      XML_Parser p = XML_ParserCreate(nullptr);
-      constexpr size_t kPiece = 64 * 1024;
-      for (size_t at = 0; at <= xml.size(); at += kPiece) {
-        const size_t n = std::min(kPiece, xml.size() - at);
-        const bool last = at + kPiece > xml.size();
-        if (XML_Parse(p, xml.data() + at, static_cast<int>(n), last) != XML_STATUS_OK) {
-          std::fprintf(stderr, "expat: %s\n", XML_ErrorString(XML_GetErrorCode(p)));
-          break;
-        }
-      }
-      XML_ParserFree(p);
-    }));
-  }
-
-  {
-    TRSSParser parser(nullptr);
-    malloc_trim(0);
-    const long before = StatusKb("VmRSS:");
-    ResetPeak();
-    f.cold = Seconds([&] { parser.ParseStream(&stream); });
-    f.peakGrowth = static_cast<double>(StatusKb("VmHWM:") - before) * 1024.0;
-    f.items = parser.ListedItems->Count();
-  }
-  f.touch = TouchFresh(static_cast<size_t>(f.peakGrowth));
-
-  f.warm = 1e30;
-  for (int run = 0; run < runs; ++run) {
-    TRSSParser parser(nullptr);
-    f.warm = std::min(f.warm, Seconds([&] { parser.ParseStream(&stream); }));
+Fresh InFreshProcess(bool small, Reader reader) {
+  // The path in single quotes for the shell, whatever folder the benchmark was built in.
+  std::string command = "'";
+  for (const char c : SelfPath()) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  command += std::string("' --fresh ") + (small ? "small " : "large ") + std::to_string(reader);
+  FILE* child = popen(command.c_str(), "r");
+  Fresh f{};
+  if (child == nullptr || std::fscanf(child, "%lf %lf %lf", &f.pass, &f.first, &f.growth) != 3 ||
+      pclose(child) != 0) {
+    std::fprintf(stderr, "the child run failed: %s\n", command.c_str());
+    std::exit(1);
   }
   return f;
 }
 
-void Print(const Figures& f) {
-  std::printf("%6.1f MB, %6d items: expat %.3f s; ParseStream warm %.3f s (ratio %.2f), cold %.3f s (ratio %.2f; "
-              "touching the peak's worth of fresh memory alone: %.3f s); peak +%.1f MB = %.2f x size\n",
-              f.bytes / 1e6, f.items, f.expat, f.warm, f.warm / f.expat, f.cold, f.cold / f.expat, f.touch,
-              f.peakGrowth / 1e6, f.peakGrowth / f.bytes);
+// ---- Rounds ---------------------------------------------------------------------------------
+
+struct Figures {
+  double warm[kReaders];        // seconds per document, in this process after earlier passes
+  double freshPass[kReaders];   // seconds per document, first pass in a fresh process
+  double freshFirst[kReaders];  // seconds of the first document in a fresh process
+  double growth[kReaders];      // bytes the resident set grew during that first pass
+};
+
+Figures Measure(bool small, Documents& documents, Readers& readers, int rounds) {
+  std::vector<double> warm[kReaders], pass[kReaders], first[kReaders], growth[kReaders];
+  const double count = static_cast<double>(documents.size());
+  for (int r = 0; r < kReaders; ++r) readers.ReadAll(static_cast<Reader>(r), documents);
+  for (int round = 0; round < rounds; ++round) {
+    for (int k = 0; k < kReaders; ++k) {
+      const auto reader = static_cast<Reader>((round + k) % kReaders);
+      warm[reader].push_back(Seconds([&] { readers.ReadAll(reader, documents); }) / count);
+    }
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (int k = 0; k < kReaders; ++k) {
+      const auto reader = static_cast<Reader>((round + k) % kReaders);
+      const Fresh f = InFreshProcess(small, reader);
+      pass[reader].push_back(f.pass / count);
+      first[reader].push_back(f.first);
+      growth[reader].push_back(f.growth);
+    }
+  }
+  Figures f{};
+  for (int r = 0; r < kReaders; ++r) {
+    f.warm[r] = Median(warm[r]);
+    f.freshPass[r] = Median(pass[r]);
+    f.freshFirst[r] = Median(first[r]);
+    f.growth[r] = Median(growth[r]);
+  }
+  return f;
+}
+
+const char* Holds(bool holds) { return holds ? "holds" : "FAILS"; }
+
+void PrintRow(const char* what, const double (&values)[kReaders], double scale, const char* unit) {
+  std::printf(
+      "  %-36s ParseStream %9.1f %s, minimal %9.1f %s, bare %9.1f %s; ParseStream / minimal %.2f, / bare "
+      "%.2f\n",
+      what, values[kParseStream] * scale, unit, values[kMinimal] * scale, unit, values[kBare] * scale, unit,
+      values[kParseStream] / values[kMinimal], values[kParseStream] / values[kBare]);
+}
+
+void PrintGrowth(const Figures& f) {
+  std::printf("  %-36s ParseStream %9.1f MB, minimal %9.1f MB, bare %9.1f MB\n",
+              "resident set growth, first pass", f.growth[kParseStream] / 1e6, f.growth[kMinimal] / 1e6,
+              f.growth[kBare] / 1e6);
 }
 
 }  // namespace
 
-int main() {
-  std::printf("ParseStream of an RSS 2.0 document vs. a bare expat pass (best of 15 and 5 runs); targets: ratio <= 2.5, "
-              "peak <= 4 x size\n");
-  const Figures small = Measure(10000, 15);
-  Print(small);
-  const Figures large = Measure(100000, 5);
-  Print(large);
-  std::printf("small to large: size x%.1f, ParseStream warm time x%.1f, cold time x%.1f, peak x%.1f\n",
-              large.bytes / small.bytes, large.warm / small.warm, large.cold / small.cold,
-              large.peakGrowth / small.peakGrowth);
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) {
+    return RunFresh(std::strcmp(argv[2], "small") == 0, static_cast<Reader>(std::atoi(argv[3])));
+  }
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  std::printf(
+      "Feed reading: ParseStream vs. a minimal expat reader of the same items and a bare expat pass;\n"
+      "medians of %d rounds taken in turns, each warm and in a fresh process.\n",
+      rounds);
+
+  Readers readers;
+  bool allHold = true;
+  for (const bool small : {true, false}) {
+    Documents documents = MakeDocuments(small);
+    double bytes = 0;
+    for (auto& document : documents) bytes += static_cast<double>(document->Size());
+    size_t items = 0;
+    if (!SameItems(documents, readers, items)) {
+      std::printf("ParseStream and the minimal reader disagree on these documents\n");
+      return 1;
+    }
+    const Figures f = Measure(small, documents, readers, rounds);
+    if (small) {
+      std::printf("%d feeds of %.1f KB on average, %zu items in all, the same from both readers:\n",
+                  kSmallFeeds, bytes / kSmallFeeds / 1024, items);
+      PrintRow("per feed, warm", f.warm, 1e6, "us");
+      PrintRow("per feed, first pass, fresh process", f.freshPass, 1e6, "us");
+      PrintRow("first feed alone, fresh process", f.freshFirst, 1e6, "us");
+      PrintGrowth(f);
+      const bool holds = f.warm[kParseStream] <= 1.5 * f.warm[kMinimal] &&
+                         f.freshPass[kParseStream] <= 1.5 * f.freshPass[kMinimal];
+      std::printf("  target ParseStream <= 1.5 x minimal, warm and first pass: %s\n", Holds(holds));
+      allHold = allHold && holds;
+    } else {
+      std::printf("one document of %.1f MB, %zu items, the same from both readers:\n", bytes / 1e6, items);
+      PrintRow("warm", f.warm, 1e3, "ms");
+      PrintRow("cold (fresh process)", f.freshPass, 1e3, "ms");
+      PrintGrowth(f);
+      std::printf("  %-36s ParseStream %.2f, minimal %.2f\n", "growth / document",
+                  f.growth[kParseStream] / bytes, f.growth[kMinimal] / bytes);
+      const bool timeHolds = f.freshPass[kParseStream] <= 1.5 * f.freshPass[kMinimal];
+      const bool memoryHolds = f.growth[kParseStream] <= 3 * bytes;
+      std::printf("  target cold time <= 1.5 x minimal: %s; target peak memory <= 3 x document: %s\n",
+                  Holds(timeHolds), Holds(memoryHolds));
+      allHold = allHold && timeHolds && memoryHolds;
+    }
+  }
+  std::printf("all targets %s\n", allHold ? "hold" : "do not hold");
   return 0;
 }

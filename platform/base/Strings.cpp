@@ -92,8 +92,6 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
-bool AnsiSameStr(std::string_view a, std::string_view b) { return a == b; }
-
 std::string_view UpToNul(std::string_view s) {
   const size_t nul = s.find('\0');
   return nul == std::string_view::npos ? s : s.substr(0, nul);

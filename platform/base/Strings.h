@@ -19,7 +19,7 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 
 // Whole-string comparison that heeds case under the user's locale; for the names and markers
 // the program compares, the locale's rules reduce to an exact match.
-bool AnsiSameStr(std::string_view a, std::string_view b);
+inline bool AnsiSameStr(std::string_view a, std::string_view b) { return a == b; }
 
 // Byte-wise, case-sensitive search of sub in s, each read up to its first NUL. Returns the
 // 1-based position of the first match, 0 when there is none (or sub is empty).

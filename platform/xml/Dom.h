@@ -2,14 +2,14 @@
 // The document tree: W3C DOM nodes, the document that owns them and the DOM implementation that
 // owns the documents. Strings are UTF-8, this platform's code page, so callers need no conversion.
 //
-// Nodes are small plain records kept in blocks that belong to their document: building, walking
-// and freeing a document never recurses, whatever its depth.
+// Nodes are small plain records kept in storage blocks that belong to their document: building,
+// walking and freeing a document never recurses, whatever its depth. A freed document's blocks go
+// back to its DOM implementation, which builds the next documents in them.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/base/Component.h"
@@ -40,12 +40,38 @@ class TdomNodeFilter;
 class TdomTreeWalker;
 class TDomImplementation;
 
+// A name as its document holds it: once, however many of its nodes carry it. A reader of the
+// document may keep a note on a name (0 until it sets one), so that what it works out from a name
+// it works out once per distinct name rather than once per node.
+class alignas(16) TdomName {
+public:
+  explicit TdomName(std::string_view text) : text_(text) {}
+  TdomName(const TdomName&) = delete;
+  TdomName& operator=(const TdomName&) = delete;
+
+  const std::string& text() const { return text_; }
+  uint8_t note() const { return note_; }
+  void SetNote(uint8_t note) { note_ = note; }
+
+private:
+  std::string text_;
+  uint8_t note_ = 0;
+};
+
+static_assert(alignof(TdomName) > 0xF, "a node keeps its type in the low bits of its name's address");
+
 class TdomNode {
 public:
-  TdomNodeType nodeType() const { return type_; }
+  TdomNodeType nodeType() const { return static_cast<TdomNodeType>(kind_ & kTypeBits); }
   // Tag name as written (prefix included), target of a processing instruction, entity name,
   // document type name, or "#text", "#cdata-section", "#comment", "#document".
   const std::string& nodeName() const;
+  // The document's record of the name for the types that have a name of their own (element,
+  // entity reference, processing instruction, document type); nil for the others, whose name
+  // their type fixes.
+  TdomName* ownName() const {
+    return HasOwnName(nodeType()) ? reinterpret_cast<TdomName*>(kind_ & ~kTypeBits) : nullptr;
+  }
   // Text of a text node, CDATA section or comment, data of a processing instruction; empty for
   // the other types.
   std::string_view nodeValue() const;
@@ -63,13 +89,21 @@ protected:
 private:
   friend class TdomDocument;
 
-  // A node is this header, followed in its document's storage by the name (a pointer to the
-  // document's copy) when its type has one of its own, then by the value's bytes when it has one.
+  static constexpr uintptr_t kTypeBits = 0xF;
+  static constexpr bool HasOwnName(TdomNodeType type) {
+    return type == ntElement_Node || type == ntEntity_Reference_Node ||
+           type == ntProcessing_Instruction_Node || type == ntDocument_Type_Node;
+  }
+
+  // A node is this header, followed in its document's storage by its value's bytes when it has a
+  // value; a processing instruction, which has both a name and a value, keeps its value's length
+  // in front of them.
   TdomNode* parent_ = nullptr;
   TdomNode* firstChild_ = nullptr;
   TdomNode* nextSibling_ = nullptr;
-  uint32_t valueLength_ = 0;
-  TdomNodeType type_ = ntUnknown;
+  // The type in the lowest four bits; above them, the address of the name's record (aligned to
+  // 16) for a type with a name of its own, or else the value's length from bit 32 on.
+  uintptr_t kind_ = ntUnknown;
 };
 
 class TdomDocument : public TdomNode {
@@ -96,21 +130,28 @@ public:
   // Building, for the XML parser: appends a new node as the last child of parent, whose current
   // last child the caller passes (nil when it has none). name (from InternName) is kept for the
   // types that have a name of their own, value (copied) for those that have a value.
-  TdomNode* AppendNode(TdomNode* parent, TdomNode* lastChild, TdomNodeType type, const std::string* name,
+  TdomNode* AppendNode(TdomNode* parent, TdomNode* lastChild, TdomNodeType type, TdomName* name,
                        std::string_view value);
-  const std::string* InternName(std::string_view name);
+  TdomName* InternName(std::string_view name);
 
 private:
   // Room for a node of size bytes (a multiple of 8) in the document's storage.
   void* Allocate(size_t size);
+  // The slot of nameIndex_ that holds the record of name, or the empty slot where it belongs.
+  size_t NameSlot(std::string_view name) const;
 
   TDomImplementation* implementation_;
   std::string systemId_;
+  // Blocks of the standard size, which go back to the implementation for later documents, and
+  // blocks each holding one large node.
   std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::unique_ptr<char[]>> largeBlocks_;
   char* free_ = nullptr;
   size_t leftInBlock_ = 0;
-  size_t nextBlockSize_;
-  std::unordered_map<std::string_view, std::unique_ptr<std::string>> names_;
+  // The records of the names, and an index over them: open addressing, a power of two in size,
+  // at most half full.
+  std::vector<std::unique_ptr<TdomName>> names_;
+  std::vector<TdomName*> nameIndex_;
   std::vector<std::unique_ptr<TdomTreeWalker>> walkers_;
 };
 
@@ -130,5 +171,13 @@ public:
   const char* ClassName() const override { return "TDomImplementation"; }
 
 private:
+  friend class TdomDocument;
+  // Storage blocks of freed documents, handed to the documents built next: reading document after
+  // document reuses the same memory rather than handing it back to the system and faulting it in
+  // again for the next one.
+  std::unique_ptr<char[]> TakeSpareBlock();
+  void KeepSpareBlocks(std::vector<std::unique_ptr<char[]>>& blocks);
+
+  std::vector<std::unique_ptr<char[]>> spareBlocks_;
   std::vector<std::unique_ptr<TdomDocument>> documents_;
 };

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <string_view>
 #include <vector>
@@ -135,8 +134,9 @@ private:
 // its exception and stops the parser, and the caller rethrows it.
 class DomBuilder {
 public:
-  DomBuilder(XML_Parser parser, TdomDocument* document) : parser_(parser), document_(document) {
-    open_.push_back({document, nullptr});
+  DomBuilder(XML_Parser parser, TdomDocument* document, TXmlToDomParser::TKeepsWhiteSpace keepsWhiteSpace)
+      : parser_(parser), document_(document), keepsWhiteSpace_(keepsWhiteSpace) {
+    open_.push_back({document, nullptr, keepsWhiteSpace == nullptr});
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &OnStartElement, &OnEndElement);
     XML_SetCharacterDataHandler(parser, &OnCharacterData);
@@ -163,6 +163,7 @@ private:
   struct Open {
     TdomNode* node;
     TdomNode* lastChild;
+    bool keepsWhiteSpace;
   };
 
   static DomBuilder& Self(void* userData) { return *static_cast<DomBuilder*>(userData); }
@@ -228,15 +229,26 @@ private:
 
   bool InContent() const { return open_.size() > 1 && !inDoctype_; }
 
-  TdomNode* Append(TdomNodeType type, const std::string* name, std::string_view value = {}) {
+  TdomNode* Append(TdomNodeType type, TdomName* name, std::string_view value = {}) {
     Open& top = open_.back();
     top.lastChild = document_->AppendNode(top.node, top.lastChild, type, name, value);
     return top.lastChild;
   }
 
+  static bool IsPredefinedCharacter(char c) {
+    return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+  }
+
+  static bool IsWhiteSpace(std::string_view text) {
+    for (const char c : text) {
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    return true;
+  }
+
   void FlushText() {
     if (text_.empty()) return;
-    Append(ntText_Node, nullptr, text_);
+    if (open_.back().keepsWhiteSpace || !IsWhiteSpace(text_)) Append(ntText_Node, nullptr, text_);
     text_.clear();
   }
 
@@ -265,10 +277,10 @@ private:
     Append(ntEntity_Reference_Node, document_->InternName(name));
   }
 
-  void StartElement(const char* name) {
+  void StartElement(std::string_view name) {
     FlushText();
     TdomNode* element = Append(ntElement_Node, document_->InternName(name));
-    open_.push_back({element, nullptr});
+    open_.push_back({element, nullptr, open_.back().keepsWhiteSpace || keepsWhiteSpace_(name)});
   }
 
   void EndElement() {
@@ -285,7 +297,7 @@ private:
     if (!InContent()) return;
     // The five predefined entities arrive as their character; the markup tells them apart from
     // character references, which belong to the text.
-    if (data.size() == 1 && std::strchr("&<>\"'", data[0]) != nullptr) {
+    if (data.size() == 1 && IsPredefinedCharacter(data[0])) {
       std::string_view name;
       if (AtNamedReference(name)) {
         EntityReference(name);
@@ -358,6 +370,7 @@ private:
 
   XML_Parser parser_;
   TdomDocument* document_;
+  TXmlToDomParser::TKeepsWhiteSpace keepsWhiteSpace_;
   std::vector<Open> open_;
   std::string text_;
   std::string cdata_;
@@ -366,22 +379,28 @@ private:
   std::exception_ptr error_;
 };
 
-// Reads the first bytes of the document: enough to hold its XML declaration whole.
-std::string ReadPrefix(ByteSource& source) {
+// The reading buffers, kept from one parse to the next: reading document after document then
+// neither allocates them anew nor fills them with zeros each time.
+struct ReadBuffers {
+  std::unique_ptr<char[]> chunk{new char[kChunk]};
   std::string prefix;
-  std::vector<char> chunk(kChunk);
+  std::string text;
+};
+
+// Reads the first bytes of the document into prefix: enough to hold its XML declaration whole.
+void ReadPrefix(ByteSource& source, char* chunk, std::string& prefix) {
+  prefix.clear();
   size_t close = std::string::npos;
   for (;;) {
     const size_t used = prefix.size();
-    const size_t got = source.Read(chunk.data(), chunk.size());
+    const size_t got = source.Read(chunk, kChunk);
     if (got == 0) break;
-    prefix.append(chunk.data(), got);
+    prefix.append(chunk, got);
     // Only the new bytes are searched: a stream may hand them out one at a time.
     if (close == std::string::npos) close = prefix.find('>', used);
     // One byte more than the '>' keeps a UTF-16 '>' whole.
     if ((close != std::string::npos && close + 1 < prefix.size()) || prefix.size() >= kDeclarationWindow) break;
   }
-  return prefix;
 }
 
 void Feed(XML_Parser parser, DomBuilder& builder, std::string_view text, bool last) {
@@ -400,23 +419,27 @@ void Feed(XML_Parser parser, DomBuilder& builder, std::string_view text, bool la
 // The document in UTF-8, piece by piece, whatever its encoding.
 class Utf8Input {
 public:
-  explicit Utf8Input(ByteSource& source) : source_(source), prefix_(ReadPrefix(source)), chunk_(kChunk) {
+  Utf8Input(ByteSource& source, ReadBuffers& buffers)
+      : source_(source), prefix_(buffers.prefix), chunk_(buffers.chunk.get()) {
+    ReadPrefix(source, chunk_, prefix_);
     const XmlEncodingChoice encoding = ChooseXmlEncoding(prefix_);
     prefix_.erase(0, encoding.bomLength);
     if (!encoding.iconvName.empty()) converter_ = std::make_unique<Utf8Converter>(encoding.iconvName);
   }
 
-  // Appends the next piece to out; false when that was the last one.
+  // Appends the next piece to out; false when that was the last one. The source is read one
+  // piece ahead, so that the last piece is known as such: expat then takes it as the end of the
+  // document rather than waiting for more, which spares it a pass over the piece.
   bool Next(std::string& out) {
     if (!prefixTaken_) {
       prefixTaken_ = true;
       Put(prefix_, out, false);
-      std::string().swap(prefix_);
-      return true;
+    } else {
+      Put(std::string_view(chunk_, ahead_), out, false);
     }
-    const size_t got = source_.Read(chunk_.data(), chunk_.size());
-    Put(std::string_view(chunk_.data(), got), out, got == 0);
-    return got != 0;
+    ahead_ = source_.Read(chunk_, kChunk);
+    if (ahead_ == 0) Put({}, out, true);
+    return ahead_ != 0;
   }
 
 private:
@@ -429,9 +452,10 @@ private:
   }
 
   ByteSource& source_;
-  std::string prefix_;
-  std::vector<char> chunk_;
+  std::string& prefix_;
+  char* chunk_;
   std::unique_ptr<Utf8Converter> converter_;
+  size_t ahead_ = 0;
   bool prefixTaken_ = false;
 };
 
@@ -446,9 +470,11 @@ bool DeclarationUnfinished(const std::string& text, size_t& searched) {
   return !ended;
 }
 
-void BuildDocument(ByteSource& source, TdomDocument* document) {
-  Utf8Input input(source);
-  std::string text;
+void BuildDocument(ByteSource& source, TdomDocument* document,
+                   TXmlToDomParser::TKeepsWhiteSpace keepsWhiteSpace, ReadBuffers& buffers) {
+  Utf8Input input(source, buffers);
+  std::string& text = buffers.text;
+  text.clear();
   bool more = input.Next(text);
   size_t searched = 0;
   while (more && DeclarationUnfinished(text, searched)) more = input.Next(text);
@@ -461,7 +487,7 @@ void BuildDocument(ByteSource& source, TdomDocument* document) {
   }
 
   ExpatHandle expat;
-  DomBuilder builder(expat.get(), document);
+  DomBuilder builder(expat.get(), document, keepsWhiteSpace);
   for (;;) {
     Feed(expat.get(), builder, text, !more);
     text.clear();
@@ -470,12 +496,13 @@ void BuildDocument(ByteSource& source, TdomDocument* document) {
   }
 }
 
-TdomDocument* Parse(TDomImplementation* domImpl, ByteSource& source, std::string systemId) {
+TdomDocument* Parse(TDomImplementation* domImpl, ByteSource& source, std::string systemId,
+                    TXmlToDomParser::TKeepsWhiteSpace keepsWhiteSpace, ReadBuffers& buffers) {
   if (domImpl == nullptr) throw ENot_Supported_Err(SNotSupportedErr);
   TdomDocument* document = domImpl->createEmptyDocument();
   try {
     document->SetSystemId(std::move(systemId));
-    GuardMemory([&] { BuildDocument(source, document); });
+    GuardMemory([&] { BuildDocument(source, document, keepsWhiteSpace, buffers); });
   } catch (...) {
     domImpl->freeDocument(document);
     throw;
@@ -485,14 +512,19 @@ TdomDocument* Parse(TDomImplementation* domImpl, ByteSource& source, std::string
 
 }  // namespace
 
-TXmlToDomParser::TXmlToDomParser(TComponent* owner) : TComponent(owner) {}
+struct TXmlToDomParser::Workspace : ReadBuffers {};
+
+TXmlToDomParser::TXmlToDomParser(TComponent* owner)
+    : TComponent(owner), workspace_(std::make_unique<Workspace>()) {}
+
+TXmlToDomParser::~TXmlToDomParser() = default;
 
 TdomDocument* TXmlToDomParser::streamToDom(TStream* stream) {
   StreamSource source(stream);
-  return Parse(domImpl_, source, {});
+  return Parse(domImpl_, source, {}, keepsWhiteSpace_, *workspace_);
 }
 
 TdomDocument* TXmlToDomParser::fileToDom(const std::string& fileName) {
   FileSource source(fileName);
-  return Parse(domImpl_, source, fileName);
+  return Parse(domImpl_, source, fileName, keepsWhiteSpace_, *workspace_);
 }

@@ -5,7 +5,9 @@
 // Nothing a document says makes it read another file or the network: external entities and
 // document type subsets are never loaded.
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/base/Component.h"
 
@@ -16,9 +18,17 @@ class TStream;
 class TXmlToDomParser : public TComponent {
 public:
   explicit TXmlToDomParser(TComponent* owner);
+  ~TXmlToDomParser() override;
 
   TDomImplementation* DOMImpl() const { return domImpl_; }
   void SetDOMImpl(TDomImplementation* domImpl) { domImpl_ = domImpl; }
+
+  // Tells by an element's name whether text inside it (at any depth) that is white space alone
+  // is kept. Unset (the default), every element keeps it. A reader that uses the text of some
+  // elements only names them, and white space between markup elsewhere leaves no node.
+  using TKeepsWhiteSpace = bool (*)(std::string_view elementName);
+  TKeepsWhiteSpace KeepsWhiteSpace() const { return keepsWhiteSpace_; }
+  void SetKeepsWhiteSpace(TKeepsWhiteSpace keepsWhiteSpace) { keepsWhiteSpace_ = keepsWhiteSpace; }
 
   // The whole stream from its first byte (the position is set to 0 first) as a new document of
   // DOMImpl. XML that is not well-formed raises EParserException "Parser error." and leaves no
@@ -32,5 +42,10 @@ public:
   const char* ClassName() const override { return "TXmlToDomParser"; }
 
 private:
+  // The reading buffers, kept from one parse to the next.
+  struct Workspace;
+
   TDomImplementation* domImpl_ = nullptr;
+  TKeepsWhiteSpace keepsWhiteSpace_ = nullptr;
+  std::unique_ptr<Workspace> workspace_;
 };

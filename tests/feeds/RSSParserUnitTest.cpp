@@ -71,6 +71,9 @@ const FeedCase kFeedCases[] = {
      {{"Nested bold deep end", "http://example.com/1?a=1&b=2", "\"Q\" 'A' > &AMP; OneTwoThr&ee"},
       {"", "", "<b>x</b>"}},
      true},
+    {"white_space_between_markup.xml",
+     {{"Bold italic", "http://example.com/1", "One\n        Two"}, {"A B", "http://example.com/2", "x y& z"}},
+     true},
     {"names_in_other_case.xml", {Full(1), {"", "http://example.com/2", "Description 2"}}, true},
     {"image_inside_item.xml", {Full(1), Full(2)}, true},
     {"item_inside_item.xml", {{"Outer", "http://example.com/outer", "Outer description"}, Full(2)}, true},
@@ -245,6 +248,33 @@ TEST(RSSParser, ParseFileHasNoPlainTextFallBack) {
   EXPECT_THROW(parser.ParseFile(FixturePath("plain_text_feed.txt")), EParserException);
   EXPECT_EQ(parser.Document, nullptr);
   EXPECT_TRUE(Items(parser).empty());
+}
+
+TEST(RSSParser, DocumentLeavesOutWhiteSpaceThatNoFieldHolds) {
+  TRSSParser parser(nullptr);
+  TStringStream stream(
+      "<rss>\n <channel>\n  <title> T </title>\n  <item>\n   <guid> </guid>\n   <link> </link>\n  </item>\n"
+      " </channel>\n</rss>");
+  parser.ParseStream(&stream);
+  ASSERT_NE(parser.Document, nullptr);
+  TdomNode* channel = parser.Document->documentElement()->firstChild();
+  ASSERT_EQ(channel->nodeName(), "channel");
+  EXPECT_EQ(channel->nextSibling(), nullptr);
+  TdomNode* title = channel->firstChild();
+  ASSERT_EQ(title->nodeName(), "title");
+  ASSERT_NE(title->firstChild(), nullptr);
+  EXPECT_EQ(title->firstChild()->nodeValue(), " T ");
+  TdomNode* item = title->nextSibling();
+  ASSERT_EQ(item->nodeName(), "item");
+  EXPECT_EQ(item->nextSibling(), nullptr);
+  TdomNode* guid = item->firstChild();
+  ASSERT_EQ(guid->nodeName(), "guid");
+  EXPECT_FALSE(guid->hasChildNodes());
+  TdomNode* link = guid->nextSibling();
+  ASSERT_EQ(link->nodeName(), "link");
+  ASSERT_NE(link->firstChild(), nullptr);
+  EXPECT_EQ(link->firstChild()->nodeValue(), " ");
+  EXPECT_EQ(link->nextSibling(), nullptr);
 }
 
 TEST(RSSParser, WalkNodesWithoutAWalkerDoesNothing) {

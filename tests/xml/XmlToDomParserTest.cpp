@@ -16,7 +16,10 @@ struct ShapeCase {
   const char* name;
   std::string xml;
   std::string shape;  // of the document node's children
+  TXmlToDomParser::TKeepsWhiteSpace keepsWhiteSpace = nullptr;
 };
+
+bool KeepNamedKeep(std::string_view name) { return name == "keep"; }
 
 std::ostream& operator<<(std::ostream& os, const ShapeCase& c) { return os << c.name; }
 
@@ -53,6 +56,16 @@ const ShapeCase kShapeCases[] = {
     {"DocumentTypeWithoutExternalIdentifier", "<!DOCTYPE a><a/>", "!DOCTYPE a a[]"},
     {"Utf8ByteOrderMarkIsSkipped", "\xEF\xBB\xBF<?xml version=\"1.0\"?><a>\xC3\xA9</a>", "a[\"\xC3\xA9\"]"},
     {"ProcessingInstructionInContent", "<a>x<?php echo 1; ?>y</a>", "a[\"x\" <?php echo 1; ?> \"y\"]"},
+    // White space alone is left out outside the elements that keep it, and kept at any depth inside.
+    {"WhiteSpaceAloneBetweenMarkupOutsideAKeeper", "<r>\n <a> </a>\n <b>x</b>\r\n</r>", "r[a[] b[\"x\"]]",
+     &KeepNamedKeep},
+    {"WhiteSpaceAloneAnywhereInsideAKeeper", "<r> <keep> <b> </b> x <i>\n<j/> </i>\n</keep> </r>",
+     "r[keep[\" \" b[\" \"] \" x \" i[\"\n\" j[] \" \"] \"\n\"]]", &KeepNamedKeep},
+    {"WhiteSpaceAloneAroundAReference", "<r> &amp; <c> y &e; </c><keep> &amp; </keep></r>",
+     "r[&amp; c[\" y \" &e;] keep[\" \" &amp; \" \"]]", &KeepNamedKeep},
+    {"WhiteSpaceAloneBeforeACdataSection", "<r> <![CDATA[ ]]> </r>", "r[cdata\" \"]", &KeepNamedKeep},
+    {"WhiteSpaceAloneFromACharacterReference", "<r>&#32;&#10;<keep>&#32;</keep></r>", "r[keep[\" \"]]",
+     &KeepNamedKeep},
 };
 
 class DocumentShape : public testing::TestWithParam<ShapeCase> {};
@@ -60,6 +73,7 @@ class DocumentShape : public testing::TestWithParam<ShapeCase> {};
 TEST_P(DocumentShape, IsTheSameWhetherReadWholeOrAByteAtATime) {
   for (int64_t piece : {INT64_MAX, int64_t{1}}) {
     XmlFixture f;
+    f.parser->SetKeepsWhiteSpace(GetParam().keepsWhiteSpace);
     TdomDocument* doc = f.Parse(GetParam().xml, piece);
     EXPECT_EQ(Shape(doc), GetParam().shape) << "piece " << piece;
     EXPECT_EQ(doc->nodeName(), "#document");
