@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/HyperLbl.h"
 
@@ -30,12 +31,12 @@ QFont SansSerif(int pixelHeight) {
   return font;
 }
 
-// A label that keeps its top-left corner and fits its size to its caption.
+// A label that keeps its top-left corner; it fits its size to its caption when the dialog
+// completes its layout.
 QLabel* FittedLabel(QWidget* parent, int left, int top, const QString& caption) {
   auto* label = new QLabel(caption, parent);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->move(left, top);
-  label->adjustSize();
   return label;
 }
 
@@ -51,7 +52,6 @@ THyperLabel* LinkLabel(QWidget* parent, int left, int top, const QString& captio
   label->SetURL(url);
   label->setText(caption);
   label->move(left, top);
-  label->adjustSize();
   return label;
 }
 
@@ -78,13 +78,9 @@ TdlgAbout::TdlgAbout(QWidget* owner) : QDialog(owner) {
   ProgramIcon = new QLabel(Panel1);
   ProgramIcon->setGeometry(8, 8, 33, 33);
   ProgramIcon->setScaledContents(true);
-  ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/ProgramIcon.png")));
 
-  ProductName = new QLabel(QStringLiteral("Tarvis - News Reader 1.0"), Panel1);
+  ProductName = FittedLabel(Panel1, 56, 8, QStringLiteral("Tarvis - News Reader 1.0"));
   ProductName->setFont(SansSerif(19));
-  ProductName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  ProductName->move(56, 8);
-  ProductName->adjustSize();
 
   Copyright = FittedLabel(Panel1, 8, 111, QStringLiteral("Copyright 2026"));
 
@@ -95,7 +91,6 @@ TdlgAbout::TdlgAbout(QWidget* owner) : QDialog(owner) {
   Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Comments->setWordWrap(true);
   Comments->move(8, 146);
-  Comments->resize(280, Comments->heightForWidth(280));
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setGeometry(135, 276, 75, 25);
@@ -119,12 +114,21 @@ TdlgAbout::TdlgAbout(QWidget* owner) : QDialog(owner) {
   Image1->setGeometry(56, 32, 225, 73);
   // Drawn at its own size from the top-left corner: what does not fit is cut off.
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(QPixmap(QStringLiteral(":/about/Banner.png")));
 
   OKButton->setFocus();
 }
 
+void TdlgAbout::CompleteLayout() {
+  laidOut_ = true;
+  const std::initializer_list<QLabel*> fitted{ProductName, Copyright, HyperLabel1, HyperLabel2};
+  for (QLabel* label : fitted) label->adjustSize();
+  Comments->resize(280, Comments->heightForWidth(280));
+  ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/ProgramIcon.png")));
+  Image1->setPixmap(QPixmap(QStringLiteral(":/about/Banner.png")));
+}
+
 void TdlgAbout::setVisible(bool visible) {
+  if (visible && !laidOut_) CompleteLayout();
   // Centred on the screen when first shown only: moving it marks the dialog as placed, and
   // later showings keep wherever it is then, also where the user dragged it.
   if (visible && !testAttribute(Qt::WA_Moved)) {

@@ -34,6 +34,14 @@ public slots:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  // Fits the labels to their captions and puts in the pictures. The dialog is created at
+  // start-up and mostly shown much later or never, so this waits until it is first shown:
+  // fitting the labels loads the dialog's own fonts, which nothing else in the program uses.
+  void CompleteLayout();
+
+  bool laidOut_ = false;
 };
 
 // The one About box of the program, created by start-up and reused for every showing.

@@ -24,10 +24,11 @@ T* Named(T* widget, const char* name) {
   return widget;
 }
 
+// A label that keeps its top-left corner. Never resized, it fits its size to its caption when
+// the dialog is first shown: the dialog is created at start-up, long before anybody opens it.
 QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, int left, int top) {
   auto* label = Named(new QLabel(caption, parent), name);
   label->move(left, top);
-  label->adjustSize();
   return label;
 }
 

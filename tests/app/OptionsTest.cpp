@@ -121,6 +121,17 @@ TEST_F(OptionsTest, TheDialogIsLaidOutWithItsComponentsUnderTheirNames) {
   EXPECT_EQ(dialog->DBCheckBox1->DataField(), "Active");
 }
 
+TEST_F(OptionsTest, TheLabelsFitTheirCaptionsWhenTheDialogIsShown) {
+  OpenTable();
+  Configure([this] {
+    for (QLabel* label : {dialog->Label1, dialog->Label2, dialog->Label3}) {
+      SCOPED_TRACE(label->text().toStdString());
+      EXPECT_EQ(label->size(), label->sizeHint());
+    }
+    EXPECT_EQ(dialog->Label3->pos(), QPoint(8, 88));
+  });
+}
+
 TEST_F(OptionsTest, ClosingTheDialogEitherWayLoadsTheActiveSitesAgain) {
   const std::vector<std::string> expected = {"Alpha|http://alpha/|30", "Often|http://often/|0", "||15",
                                              "Alpha|http://alpha/|30"};

@@ -69,6 +69,8 @@ TEST_F(AboutTest, IsAFixedSizeDialogCaptionedAbout) {
   EXPECT_EQ(dialog->font().pixelSize(), 11);
 }
 
+// The labels fit their captions and the pictures come in by the time the dialog is shown, so
+// the layout is checked as the user sees it.
 TEST_F(AboutTest, PlacesEveryComponentAsItsLayoutSays) {
   struct Place {
     const char* name;
@@ -88,21 +90,30 @@ TEST_F(AboutTest, PlacesEveryComponentAsItsLayoutSays) {
       {"Image1", dialog->Image1, dialog->Panel1, {56, 32, 225, 73}},
       {"OKButton", dialog->OKButton, dialog, {135, 276, 75, 25}},
   };
-  for (const Place& place : places) {
-    SCOPED_TRACE(place.name);
-    ASSERT_NE(place.widget, nullptr);
-    EXPECT_EQ(place.widget->parentWidget(), place.parent);
-    EXPECT_EQ(place.widget->pos(), place.where.topLeft());
-    if (place.where.width() > 0) {
-      EXPECT_EQ(place.widget->width(), place.where.width());
+  for (const Place& place : places) ASSERT_NE(place.widget, nullptr) << place.name;
+  ShowModal([&] {
+    for (const Place& place : places) {
+      SCOPED_TRACE(place.name);
+      EXPECT_EQ(place.widget->parentWidget(), place.parent);
+      EXPECT_EQ(place.widget->pos(), place.where.topLeft());
+      if (place.where.width() > 0) {
+        EXPECT_EQ(place.widget->width(), place.where.width());
+      } else {
+        EXPECT_EQ(place.widget->width(), place.widget->sizeHint().width());
+      }
+      if (place.where.height() > 0) {
+        EXPECT_EQ(place.widget->height(), place.where.height());
+      } else if (place.where.width() > 0) {
+        EXPECT_EQ(place.widget->height(), place.widget->heightForWidth(place.where.width()));
+      } else {
+        EXPECT_EQ(place.widget->height(), place.widget->sizeHint().height());
+      }
+      // Fitted to the caption, but never reaching out of the panel.
+      EXPECT_TRUE(QRect(QPoint(0, 0), place.parent->size()).contains(place.widget->geometry()));
     }
-    if (place.where.height() > 0) {
-      EXPECT_EQ(place.widget->height(), place.where.height());
-    }
-    // Fitted to the caption, but never reaching out of the panel.
-    EXPECT_TRUE(QRect(QPoint(0, 0), place.parent->size()).contains(place.widget->geometry()));
-  }
-  EXPECT_FALSE(dialog->Copyright->geometry().intersects(dialog->HyperLabel1->geometry()));
+    EXPECT_FALSE(dialog->Copyright->geometry().intersects(dialog->HyperLabel1->geometry()));
+    dialog->accept();
+  });
 }
 
 TEST_F(AboutTest, ShowsTheProductLineAndLinksToTheAuthorAndTheSite) {
@@ -153,13 +164,16 @@ TEST_F(AboutTest, TheProductLineAndTheLinksKeepTheirOwnFontsWhenTheFormsFontChan
 }
 
 TEST_F(AboutTest, ShowsTheIconStretchedAndTheBannerCutAtTheBottom) {
-  const QPixmap icon = dialog->ProgramIcon->pixmap();
-  EXPECT_EQ(icon.size(), QSize(32, 32));
-  EXPECT_TRUE(dialog->ProgramIcon->hasScaledContents());
-  const QPixmap banner = dialog->Image1->pixmap();
-  EXPECT_EQ(banner.size(), QSize(225, 75));
-  EXPECT_FALSE(dialog->Image1->hasScaledContents());
-  EXPECT_EQ(dialog->Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
+  ShowModal([&] {
+    const QPixmap icon = dialog->ProgramIcon->pixmap();
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_TRUE(dialog->ProgramIcon->hasScaledContents());
+    const QPixmap banner = dialog->Image1->pixmap();
+    EXPECT_EQ(banner.size(), QSize(225, 75));
+    EXPECT_FALSE(dialog->Image1->hasScaledContents());
+    EXPECT_EQ(dialog->Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    dialog->accept();
+  });
 }
 
 TEST_F(AboutTest, ClosesWithOkOnEnterOrTheButtonAndWithCancelOnTheCloseBox) {
