@@ -100,6 +100,9 @@ void TDBISAMTable::Impl::OpenTable() {
     throw EDBISAMEngineError(DBISAM_OPENFILE, Format(SInvalidTableName, name.c_str()));
   try {
     db.Open(file, name, kBusyTimeoutMs);
+    // The table keeps every record in memory itself, so SQLite's own cache of the file's pages
+    // would only hold them a second time, in memory that a large table spends time to fill.
+    TSqliteStatement(db, "PRAGMA cache_size = -64", name, TSqliteTask::Open).Step();
     const std::string inner = InnerTableName();
     sqlTable = QuoteIdentifier(inner);
     // Only a table that stores its own records will do: a view or a virtual table computes them
@@ -136,6 +139,7 @@ void TDBISAMTable::Impl::OpenTable() {
         throw EDBISAMEngineError(DBISAM_BADTABLE, Format("Table '%s' is damaged or is not a table: field '%s' has the unknown type '%s'",
                                                          name.c_str(), c.name.c_str(), c.type.c_str()));
       fields.push_back(std::make_unique<TField>(table_, static_cast<int>(i), c.name, type, size));
+      types.push_back(type);
       select += ", " + QuoteIdentifier(c.name);
     }
     select += " FROM " + sqlTable;
@@ -172,6 +176,7 @@ void TDBISAMTable::Impl::CloseTable() {
   dataVersion = {};
   loadedVersion = -1;
   fields.clear();
+  types.clear();
   db.Close();
   if (wasOpen) Notify([](TDataSetObserver* o) { o->ActiveChanged(); });
 }
@@ -185,15 +190,17 @@ int64_t TDBISAMTable::Impl::ReadDataVersion() {
 
 template <typename Put>
 void TDBISAMTable::Impl::ReadColumns(const TSqliteStatement& stmt, Put put) const {
-  for (size_t i = 0; i < fields.size(); ++i) {
+  for (size_t i = 0; i < types.size(); ++i) {
     const int column = static_cast<int>(i) + 1;  // after the key
     std::string_view text;
     int64_t number = 0;
-    if (fields[i]->DataType() == ftString ? stmt.ColumnText(column, text) : stmt.ColumnInteger(column, number)) {
-      if (fields[i]->DataType() == ftString)
+    if (types[i] == ftString) {
+      if (stmt.ColumnText(column, text))
         put(i, text);
       else
-        put(i, number);
+        put(i, std::monostate{});
+    } else if (stmt.ColumnInteger(column, number)) {
+      put(i, number);
     } else {
       put(i, std::monostate{});
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,11 +90,11 @@ public:
   std::string_view Keep(std::string_view text) {
     if (text.size() > textLeft_) {
       const size_t size = std::max(kTextBlock, text.size());
-      texts_.push_back(std::make_unique<char[]>(size));
+      texts_.push_back(std::make_unique_for_overwrite<char[]>(size));
       textNext_ = texts_.back().get();
       textLeft_ = size;
     }
-    std::copy(text.begin(), text.end(), textNext_);
+    if (!text.empty()) std::memcpy(textNext_, text.data(), text.size());
     const std::string_view kept(textNext_, text.size());
     textNext_ += text.size();
     textLeft_ -= text.size();

@@ -133,32 +133,13 @@ void TSqliteStatement::Reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-int64_t TSqliteStatement::ColumnInt64(int column) const { return sqlite3_column_int64(stmt_, column); }
 std::string TSqliteStatement::ColumnText(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   const int size = sqlite3_column_bytes(stmt_, column);
   return text == nullptr ? std::string() : std::string(text, static_cast<size_t>(size));
 }
 
-// Both read the column's value once: a table load calls them for every field of every record.
-bool TSqliteStatement::ColumnText(int column, std::string_view& text) const {
-  sqlite3_value* value = sqlite3_column_value(stmt_, column);
-  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-  if (p == nullptr) {
-    // A null pointer stands for NULL, or for memory running out while converting the value.
-    if (sqlite3_value_type(value) != SQLITE_NULL) throw EOutOfMemory(SOutOfMemory);
-    return false;
-  }
-  text = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(value)));
-  return true;
-}
-
-bool TSqliteStatement::ColumnInteger(int column, int64_t& value) const {
-  sqlite3_value* v = sqlite3_column_value(stmt_, column);
-  if (sqlite3_value_type(v) == SQLITE_NULL) return false;
-  value = sqlite3_value_int64(v);
-  return true;
-}
+void TSqliteStatement::RaiseOutOfMemory() { throw EOutOfMemory(SOutOfMemory); }
 
 std::string QuoteIdentifier(std::string_view name) {
   std::string quoted = "\"";

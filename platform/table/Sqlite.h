@@ -2,12 +2,11 @@
 // RAII owners of the SQLite connection and statement behind a table, and the one place where
 // SQLite's result codes become the engine's exceptions. Internal to the table engine.
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 // What the engine was doing when SQLite failed; it picks the error number and text.
 enum class TSqliteTask { Open, Read, Write };
@@ -59,14 +58,32 @@ public:
   bool Step();
   void Reset();
 
-  int64_t ColumnInt64(int column) const;
+  int64_t ColumnInt64(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string ColumnText(int column) const;
-  // A column's text, valid until the next step; false when the column is NULL.
-  bool ColumnText(int column, std::string_view& text) const;
+  // A column's text, valid until the next step; false when the column is NULL. Both read the
+  // column's value once and are inline: a table load calls them for every field of every record.
+  bool ColumnText(int column, std::string_view& text) const {
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (p == nullptr) {
+      // A null pointer stands for NULL, or for memory running out while converting the value.
+      if (sqlite3_value_type(value) != SQLITE_NULL) RaiseOutOfMemory();
+      return false;
+    }
+    text = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(value)));
+    return true;
+  }
   // A column's integer; false when the column is NULL.
-  bool ColumnInteger(int column, int64_t& value) const;
+  bool ColumnInteger(int column, int64_t& value) const {
+    sqlite3_value* v = sqlite3_column_value(stmt_, column);
+    if (sqlite3_value_type(v) == SQLITE_NULL) return false;
+    value = sqlite3_value_int64(v);
+    return true;
+  }
 
 private:
+  [[noreturn]] static void RaiseOutOfMemory();
+
   sqlite3_stmt* stmt_ = nullptr;
   sqlite3* db_ = nullptr;
   std::string tableName_;

@@ -19,6 +19,9 @@ public:
   TSqliteDatabase db;
   std::string sqlTable;  // quoted name of the table inside the file
   std::vector<std::unique_ptr<TField>> fields;
+  // The fields' types in their order, beside the fields themselves: looked up for every field
+  // of every record read.
+  std::vector<TFieldType> types;
   TSqliteStatement selectAll;
   TSqliteStatement selectFirst;
   TSqliteStatement selectOne;
