@@ -122,12 +122,22 @@ inline void ReportFigure(const char* name, double value) {
   std::fflush(stdout);
 }
 
-// The most memory this process has held resident so far, in bytes (VmHWM).
-inline double PeakResidentBytes() {
+// A figure of /proc/self/status given in kB ("VmRSS:", "VmHWM:"), in bytes; 0 when absent.
+inline double StatusBytes(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
+  const size_t length = std::strlen(key);
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+    if (line.compare(0, length, key) == 0) return std::strtod(line.c_str() + length, nullptr) * 1024.0;
   }
   return 0;
 }
+
+// The memory this process holds resident now, in bytes (VmRSS).
+inline double ResidentBytes() { return StatusBytes("VmRSS:"); }
+
+// The most memory this process has held resident so far, in bytes (VmHWM).
+inline double PeakResidentBytes() { return StatusBytes("VmHWM:"); }
+
+// Lowers the peak to what the process holds now, so that a later peak tells the growth since.
+inline void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }

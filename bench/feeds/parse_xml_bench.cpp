@@ -17,20 +17,19 @@
 //   parse_xml_bench [rounds]      rounds defaults to 7
 
 #include <expat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/FreshProcess.h"
+#include "bench/Timing.h"
 #include "feeds/RSSParserUnit.h"
 #include "platform/base/Stream.h"
 
@@ -39,19 +38,6 @@ namespace {
 constexpr int kSmallFeeds = 10000;
 constexpr size_t kSmallFeedBytes = 20 * 1024;
 constexpr int kLargeItems = 100000;
-
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // ---- Documents ------------------------------------------------------------------------------
 
@@ -351,29 +337,21 @@ bool SameItems(Documents& documents, Readers& readers, size_t& items) {
 
 // ---- Fresh processes ------------------------------------------------------------------------
 
-long StatusKb(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
-  }
-  return 0;
-}
-
 // Child mode: the first pass of one reader over the case's documents in this new process.
-// Prints the pass's seconds, the first document's seconds and the growth of the resident set.
-int RunFresh(bool small, Reader reader) {
+// Reports the pass's seconds, the first document's seconds and the growth of the resident set.
+int FreshChild(bool small, Reader reader) {
   Documents documents = MakeDocuments(small);
   Readers readers;
-  const long before = StatusKb("VmRSS:");
-  std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current resident set
+  const double before = ResidentBytes();
+  ResetPeakResident();
   double first = 0;
   const double pass = Seconds([&] {
     first = Seconds([&] { readers.Read(reader, *documents.front()); });
     for (size_t i = 1; i < documents.size(); ++i) readers.Read(reader, *documents[i]);
   });
-  const long growthKb = StatusKb("VmHWM:") - before;
-  std::printf("%.9f %.9f %ld\n", pass, first, growthKb * 1024);
+  ReportFigure("pass", pass);
+  ReportFigure("first", first);
+  ReportFigure("growth", PeakResidentBytes() - before);
   return 0;
 }
 
@@ -381,26 +359,9 @@ struct Fresh {
   double pass, first, growth;
 };
 
-std::string SelfPath() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) std::abort();
-  return std::string(path, static_cast<size_t>(n));
-}
-
 Fresh InFreshProcess(bool small, Reader reader) {
-  // The path in single quotes for the shell, whatever folder the benchmark was built in.
-  std::string command = "'";
-  for (const char c : SelfPath()) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  command += std::string("' --fresh ") + (small ? "small " : "large ") + std::to_string(reader);
-  FILE* child = popen(command.c_str(), "r");
-  Fresh f{};
-  if (child == nullptr || std::fscanf(child, "%lf %lf %lf", &f.pass, &f.first, &f.growth) != 3 ||
-      pclose(child) != 0) {
-    std::fprintf(stderr, "the child run failed: %s\n", command.c_str());
-    std::exit(1);
-  }
-  return f;
+  const TFreshRun run = RunFresh(SelfPath(), {"--fresh", small ? "small" : "large", std::to_string(reader)});
+  return {FigureOf(run, "pass"), FigureOf(run, "first"), FigureOf(run, "growth")};
 }
 
 // ---- Rounds ---------------------------------------------------------------------------------
@@ -461,7 +422,7 @@ void PrintGrowth(const Figures& f) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) {
-    return RunFresh(std::strcmp(argv[2], "small") == 0, static_cast<Reader>(std::atoi(argv[3])));
+    return FreshChild(std::strcmp(argv[2], "small") == 0, static_cast<Reader>(std::atoi(argv[3])));
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   std::printf(

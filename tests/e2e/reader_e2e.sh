@@ -64,6 +64,31 @@ exit_code_of() {
   fi
 }
 
+# Waits for the program started last to end and fails unless its exit code is $1; $2 says when.
+expect_exit() {
+  exit_code_of "$app_pid"
+  app_pid=""
+  [ "$code" = "$1" ] || fail "exit code $2: $code (expected $1)"
+}
+
+# Starts a loopback server of the feed document (replying with the status line $2 when given,
+# "200 OK" otherwise) and sets served_pid and port.
+serve_feed() {
+  local port_file="$work/port$1"
+  "$feed_server" "$feed_document" 60 ${2:+"$2"} >"$port_file" &
+  served_pid=$!
+  wait_until 10 test -s "$port_file" || fail "the feed server did not start"
+  port=$(head -n1 "$port_file")
+}
+
+# Clicks the Update button, at the left of the toolbar under the menu bar (the client area under
+# the menu bar is 325 pixels high; the toolbar starts at its top), and sets toolbar_top.
+click_update() {
+  eval "$(timeout 5 xdotool getwindowgeometry --shell "$1")"
+  toolbar_top=$((HEIGHT - 325))
+  timeout 5 xdotool mousemove --window "$1" 13 $((toolbar_top + 15)) click 1
+}
+
 # Starts the copied program from another working folder, with the stand-in opener first on PATH.
 start_reader() {
   (cd "$work/elsewhere" && PATH="$work/fakebin:$PATH" TARVIS_E2E_LINKS="$work/links.txt" \
@@ -137,17 +162,12 @@ if wait_until 10 has_window Tarvis; then
 else
   fail "no Tarvis box for the failed load"
 fi
-exit_code_of "$app_pid"
-app_pid=""
-[ "$code" = 1 ] || fail "exit code without Sites.DAT: $code (expected 1)"
+expect_exit 1 "without Sites.DAT"
 
 # --- 2: a normal start, the About dialog from the Help menu, then Exit from the File menu
 step "normal start, About, and Exit"
-port_file="$work/port"
-"$feed_server" "$feed_document" 60 >"$port_file" &
-server_pid=$!
-wait_until 10 test -s "$port_file" || fail "the feed server did not start"
-port=$(head -n1 "$port_file")
+serve_feed ""
+server_pid=$served_pid
 make_sites "$work/bin/Sites.DAT" \
   "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Loopback', 'http://127.0.0.1:$port/feed.xml', 0, 1);"
 start_reader
@@ -169,9 +189,7 @@ if wait_until 10 has_window Tarvis; then
 else
   fail "the main window did not appear"
 fi
-exit_code_of "$app_pid"
-app_pid=""
-[ "$code" = 0 ] || fail "exit code after Exit: $code (expected 0)"
+expect_exit 0 "after Exit"
 
 # --- 3: Update from the loopback server, select a headline, double-click
 step "update and open a headline"
@@ -180,10 +198,7 @@ start_reader
 if wait_until 10 has_window Tarvis; then
   main=$(windows_named Tarvis | head -n1)
   sleep 0.5
-  eval "$(timeout 5 xdotool getwindowgeometry --shell "$main")"
-  # The client area under the menu bar is 325 pixels high; the toolbar starts at its top.
-  toolbar_top=$((HEIGHT - 325))
-  timeout 5 xdotool mousemove --window "$main" 13 $((toolbar_top + 15)) click 1
+  click_update "$main"
   sleep 1
   # Root, then the site, opened, then its second headline.
   keys_to "$main" Home Down Right Down Down
@@ -199,9 +214,7 @@ if wait_until 10 has_window Tarvis; then
 else
   fail "the main window did not appear"
 fi
-exit_code_of "$app_pid"
-app_pid=""
-[ "$code" = 0 ] || fail "exit code after the update: $code (expected 0)"
+expect_exit 0 "after the update"
 
 # --- 4: an Update whose reply is "404 <b>gone</b>": the box shows the markup as text
 # The box's text is read over an accessibility bus of this step's own: a label that took the
@@ -217,11 +230,9 @@ reply_markup_shows_as_text() {
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
   launcher_pid=$!
-  "$feed_server" "$feed_document" 60 "404 <b>gone</b>" >"$work/port404" &
-  gone_pid=$!
+  serve_feed 404 "404 <b>gone</b>"
+  gone_pid=$served_pid
   helper_pids="$helper_pids $launcher_pid $gone_pid"
-  wait_until 10 test -s "$work/port404" || fail "the failing feed server did not start"
-  port=$(head -n1 "$work/port404")
   mv "$work/bin/Sites.DAT" "$work/Sites.DAT.saved"
   make_sites "$work/bin/Sites.DAT" \
     "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Gone', 'http://127.0.0.1:$port/feed.xml', 0, 1);"
@@ -229,9 +240,7 @@ reply_markup_shows_as_text() {
   if wait_until 10 has_window Tarvis; then
     main=$(windows_named Tarvis | head -n1)
     sleep 0.5
-    eval "$(timeout 5 xdotool getwindowgeometry --shell "$main")"
-    # The Update button, at the left of the toolbar under the menu bar.
-    timeout 5 xdotool mousemove --window "$main" 13 $((HEIGHT - 325 + 15)) click 1
+    click_update "$main"
     if wait_until 10 box_over_main; then
       box=$(windows_named Tarvis | grep -vx "$main" | head -n1)
       if wait_until 10 bash -c "timeout 5 /usr/bin/python3 '$tests_dir/box_text.py' Tarvis >'$work/box.txt'"; then
@@ -249,9 +258,7 @@ reply_markup_shows_as_text() {
   else
     fail "the main window did not appear"
   fi
-  exit_code_of "$app_pid"
-  app_pid=""
-  [ "$code" = 0 ] || fail "exit code after the failing reply: $code (expected 0)"
+  expect_exit 0 "after the failing reply"
   mv "$work/Sites.DAT.saved" "$work/bin/Sites.DAT"
   for pid in $gone_pid $launcher_pid $bus_pid; do
     kill "$pid" 2>/dev/null
