@@ -7,34 +7,15 @@
 #include <type_traits>
 
 #include "platform/base/Strings.h"
+#include "platform/table/TableColumns.h"
 #include "platform/table/TableImpl.h"
+#include "platform/table/TableSql.h"
 
 namespace {
 
 // Long enough to ride out another program's short write, short enough that the window does not
 // seem to hang when the table stays locked.
 constexpr int kBusyTimeoutMs = 500;
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// A declared column type as the engine's field type; size is the string length when given.
-TFieldType FieldTypeOf(const std::string& declared, bool isRowIdKey, int& size) {
-  const std::string t = Upper(declared);
-  size = 0;
-  if (isRowIdKey) return ftAutoInc;
-  if (t.find("BOOL") != std::string::npos) return ftBoolean;
-  if (t.find("INT") != std::string::npos) return ftInteger;
-  if (t.empty() || t.find("CHAR") != std::string::npos || t.find("TEXT") != std::string::npos ||
-      t.find("CLOB") != std::string::npos) {
-    const size_t open = t.find('(');
-    if (open != std::string::npos) size = std::atoi(t.c_str() + open + 1);
-    return ftString;
-  }
-  return ftUnknown;
-}
 
 bool IsBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
@@ -86,6 +67,7 @@ void TDBISAMTable::Impl::CheckActive() const {
   if (state == dsInactive) DatabaseError(SDataSetClosed, table_);
 }
 
+
 bool TDBISAMTable::Impl::CurrentRow(size_t& row) const {
   if (view.empty()) return false;
   row = view[cur];
@@ -103,46 +85,14 @@ void TDBISAMTable::Impl::OpenTable() {
     // The table keeps every record in memory itself, so SQLite's own cache of the file's pages
     // would only hold them a second time, in memory that a large table spends time to fill.
     TSqliteStatement(db, "PRAGMA cache_size = -64", name, TSqliteTask::Open).Step();
-    const std::string inner = InnerTableName();
-    sqlTable = QuoteIdentifier(inner);
-    // Only a table that stores its own records will do: a view or a virtual table computes them
-    // on every read, which may never end.
-    {
-      TSqliteStatement stored(db,
-                              "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND rootpage > 0 "
-                              "AND name = ?1 COLLATE NOCASE",
-                              name, TSqliteTask::Open);
-      stored.BindText(1, inner);
-      if (!stored.Step())
-        throw EDBISAMEngineError(DBISAM_BADTABLE, Format("Table '%s' is damaged or is not a table: it holds no table '%s'",
-                                                         name.c_str(), inner.c_str()));
+    innerName = InnerTableName();
+    std::vector<std::string> names;
+    for (const TTableColumn& c : ReadTableColumns(db, innerName, name)) {
+      fields.push_back(std::make_unique<TField>(table_, static_cast<int>(fields.size()), c.name, c.type, c.size));
+      types.push_back(c.type);
+      names.push_back(c.name);
     }
-
-    struct TColumn {
-      std::string name, type;
-      int pk;
-    };
-    std::vector<TColumn> columns;
-    {
-      TSqliteStatement info(db, "SELECT name, type, pk FROM pragma_table_info(?1)", name, TSqliteTask::Open);
-      info.BindText(1, inner);
-      while (info.Step()) columns.push_back({info.ColumnText(0), info.ColumnText(1), static_cast<int>(info.ColumnInt64(2))});
-    }
-    const auto keyColumns = std::count_if(columns.begin(), columns.end(), [](const TColumn& c) { return c.pk > 0; });
-    std::string select = "SELECT _rowid_";
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const TColumn& c = columns[i];
-      int size = 0;
-      const bool rowIdKey = c.pk == 1 && keyColumns == 1 && Upper(c.type) == "INTEGER";
-      const TFieldType type = FieldTypeOf(c.type, rowIdKey, size);
-      if (type == ftUnknown)
-        throw EDBISAMEngineError(DBISAM_BADTABLE, Format("Table '%s' is damaged or is not a table: field '%s' has the unknown type '%s'",
-                                                         name.c_str(), c.name.c_str(), c.type.c_str()));
-      fields.push_back(std::make_unique<TField>(table_, static_cast<int>(i), c.name, type, size));
-      types.push_back(type);
-      select += ", " + QuoteIdentifier(c.name);
-    }
-    select += " FROM " + sqlTable;
+    const std::string select = SelectText(innerName, names);
     selectOne = TSqliteStatement(db, select + " WHERE _rowid_ = ?1", name, TSqliteTask::Read);
     selectAll = TSqliteStatement(db, select + " ORDER BY _rowid_", name, TSqliteTask::Read);
     selectFirst = TSqliteStatement(db, select + " ORDER BY _rowid_ LIMIT 1", name, TSqliteTask::Read);
@@ -162,9 +112,7 @@ void TDBISAMTable::Impl::OpenTable() {
 void TDBISAMTable::Impl::CloseTable() {
   const bool wasOpen = state != dsInactive;
   state = dsInactive;
-  buffer = {};
-  changed.clear();
-  modified = false;
+  DropEdit();
   rows = TRecordStore();
   rowsComplete = true;
   view.clear();
@@ -257,7 +205,29 @@ void TDBISAMTable::Impl::Reload() {
 }
 
 void TDBISAMTable::Impl::CompleteRows() {
-  if (!rowsComplete) Reload();
+  if (rowsComplete) return;
+  // The records read so far (the first one) are what the user was shown: they stay as they were
+  // read, even when another program has changed or deleted them since, so that whatever acts on
+  // the record shown acts on that record by its key, and a move goes on from its place.
+  std::vector<TTableRecord> shown;
+  for (size_t r = 0; r < rows.Count(); ++r) shown.push_back(RecordAt(r));
+  size_t row = 0;
+  const int64_t rowId = CurrentRow(row) ? rows.RowId(row) : 0;
+  const int64_t openedVersion = loadedVersion;
+  Load();
+  for (const TTableRecord& record : shown) rows.Store(record);
+  // Should the file have changed since the records shown were read, they may be out of date:
+  // the next refresh reads them again.
+  loadedVersion = openedVersion;
+  RebuildView();
+  PositionAt(rowId);
+}
+
+TTableRecord TDBISAMTable::Impl::RecordAt(size_t r) const {
+  TTableRecord record;
+  record.rowId = rows.RowId(r);
+  for (size_t i = 0; i < fields.size(); ++i) record.values.push_back(CopyOf(rows.Values(r)[i]));
+  return record;
 }
 
 void TDBISAMTable::Impl::ResolveFilter(TFilterExpression* expression) {
@@ -290,44 +260,46 @@ void TDBISAMTable::Impl::PositionAt(int64_t rowId) {
   bof = cur == 0 && rowId <= rows.RowId(view[0]);
 }
 
+bool TDBISAMTable::Impl::FindFrom(size_t position) {
+  for (size_t p = position; p < view.size(); ++p) {
+    if (Satisfies(p)) {
+      cur = p;
+      bof = eof = false;
+      NotifyScrolled();
+      return true;
+    }
+  }
+  return false;
+}
+
 void TDBISAMTable::Impl::EnterState(TDataSetState s) {
   if (state == s) return;
   state = s;
   Notify([](TDataSetObserver* o) { o->EditingChanged(); });
 }
 
+void TDBISAMTable::Impl::DropEdit() {
+  buffer = {};
+  changed.clear();
+  modified = false;
+}
+
 void TDBISAMTable::Impl::PostRecord() {
   const std::string& name = table_->tableName_;
-  std::string sql;
   std::vector<size_t> written;
+  std::vector<std::string> names;
   for (size_t i = 0; i < changed.size(); ++i) {
-    if (changed[i]) written.push_back(i);
+    if (changed[i]) {
+      written.push_back(i);
+      names.push_back(fields[i]->FieldName());
+    }
   }
-  if (state == dsEdit) {
-    if (written.empty()) {
-      buffer = {};
-      changed.clear();
-      modified = false;
-      EnterState(dsBrowse);
-      return;
-    }
-    sql = "UPDATE " + sqlTable + " SET ";
-    for (size_t k = 0; k < written.size(); ++k) {
-      if (k > 0) sql += ", ";
-      sql += QuoteIdentifier(fields[written[k]]->FieldName()) + " = ?" + std::to_string(k + 1);
-    }
-    sql += " WHERE _rowid_ = ?" + std::to_string(written.size() + 1);
-  } else if (written.empty()) {
-    sql = "INSERT INTO " + sqlTable + " DEFAULT VALUES";
-  } else {
-    std::string names, params;
-    for (size_t k = 0; k < written.size(); ++k) {
-      if (k > 0) names += ", ", params += ", ";
-      names += QuoteIdentifier(fields[written[k]]->FieldName());
-      params += "?" + std::to_string(k + 1);
-    }
-    sql = "INSERT INTO " + sqlTable + " (" + names + ") VALUES (" + params + ")";
+  if (state == dsEdit && written.empty()) {
+    DropEdit();
+    EnterState(dsBrowse);
+    return;
   }
+  const std::string sql = state == dsEdit ? UpdateText(innerName, names) : InsertText(innerName, names);
   TSqliteStatement write(db, sql, name, TSqliteTask::Write);
   for (size_t k = 0; k < written.size(); ++k) {
     const int p = static_cast<int>(k) + 1;
@@ -364,12 +336,24 @@ void TDBISAMTable::Impl::PostRecord() {
     selectOne.Reset();
   }
   rows.Store(stored);
-  buffer = {};
-  changed.clear();
-  modified = false;
+  DropEdit();
   RebuildView();
   PositionAt(rowId);
   EnterState(dsBrowse);
+}
+
+void TDBISAMTable::Impl::DeleteRecord(size_t row) {
+  const std::string& name = table_->tableName_;
+  const int64_t rowId = rows.RowId(row);
+  TSqliteStatement remove(db, DeleteText(innerName), name, TSqliteTask::Write);
+  remove.BindInt64(1, rowId);
+  remove.Step();
+  if (db.Changes() == 0)
+    throw EDBISAMEngineError(DBISAM_RECORDGONE,
+                             Format("The record to delete in table '%s' was deleted by another program", name.c_str()));
+  rows.Erase(row);
+  RebuildView();
+  PositionAt(rowId);
 }
 
 // ---- TDBISAMTable --------------------------------------------------------------------------
@@ -414,7 +398,7 @@ void TDBISAMTable::SetFilter(const std::string& value) {
     impl_->CompleteRows();
     impl_->RebuildView();
     impl_->PositionAt(0);
-    impl_->Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
+    impl_->NotifyChanged();
   }
 }
 
@@ -428,70 +412,53 @@ void TDBISAMTable::SetFiltered(bool value) {
   filtered_ = value;
   impl_->RebuildView();
   impl_->PositionAt(0);
-  impl_->Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
+  impl_->NotifyChanged();
 }
 
 TDataSetState TDBISAMTable::State() const { return impl_->state; }
 bool TDBISAMTable::Modified() const { return impl_->modified; }
 
 void TDBISAMTable::Refresh() {
-  impl_->CheckActive();
   CheckBrowseMode();
   Impl& d = *impl_;
   // Our own writes are in memory already; only another connection's commit calls for a read.
   if (!d.rowsComplete || d.ReadDataVersion() != d.loadedVersion) d.Reload();
-  d.Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
-}
-
-bool TDBISAMTable::Impl::FindFrom(size_t position) {
-  for (size_t p = position; p < view.size(); ++p) {
-    if (Satisfies(p)) {
-      cur = p;
-      bof = eof = false;
-      Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
-      return true;
-    }
-  }
-  return false;
+  d.NotifyChanged();
 }
 
 bool TDBISAMTable::FindFirst() {
-  impl_->CheckActive();
   CheckBrowseMode();
   impl_->CompleteRows();
   return impl_->FindFrom(0);
 }
 
 bool TDBISAMTable::FindNext() {
-  impl_->CheckActive();
   CheckBrowseMode();
   impl_->CompleteRows();
   return impl_->FindFrom(impl_->cur + 1);
 }
 
 void TDBISAMTable::First() {
-  impl_->CheckActive();
   CheckBrowseMode();
   Impl& d = *impl_;
+  d.CompleteRows();
   d.cur = 0;
   d.bof = true;
   d.eof = d.view.empty();
-  d.Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
+  d.NotifyScrolled();
 }
 
 void TDBISAMTable::Last() {
-  impl_->CheckActive();
   CheckBrowseMode();
   Impl& d = *impl_;
   d.CompleteRows();
   d.cur = d.view.empty() ? 0 : d.view.size() - 1;
   d.eof = true;
   d.bof = d.view.empty();
-  d.Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
+  d.NotifyScrolled();
 }
 
 void TDBISAMTable::Next() {
-  impl_->CheckActive();
   CheckBrowseMode();
   Impl& d = *impl_;
   d.CompleteRows();
@@ -501,20 +468,20 @@ void TDBISAMTable::Next() {
   } else {
     d.eof = true;
   }
-  d.Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
+  d.NotifyScrolled();
 }
 
 void TDBISAMTable::Prior() {
-  impl_->CheckActive();
   CheckBrowseMode();
   Impl& d = *impl_;
+  d.CompleteRows();
   if (d.cur > 0 && !d.view.empty()) {
     --d.cur;
     d.eof = false;
   } else {
     d.bof = true;
   }
-  d.Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
+  d.NotifyScrolled();
 }
 
 bool TDBISAMTable::Bof() const { return impl_->bof; }
@@ -526,56 +493,50 @@ int TDBISAMTable::RecordCount() const {
 }
 
 void TDBISAMTable::Edit() {
-  impl_->CheckActive();
   Impl& d = *impl_;
+  d.CheckActive();
   if (d.state == dsEdit || d.state == dsInsert) return;
   size_t row = 0;
   if (!d.CurrentRow(row)) {
     Insert();
     return;
   }
-  d.buffer.rowId = d.rows.RowId(row);
-  d.buffer.values.clear();
-  for (size_t i = 0; i < d.fields.size(); ++i) d.buffer.values.push_back(CopyOf(d.rows.Values(row)[i]));
+  d.buffer = d.RecordAt(row);
   d.changed.assign(d.fields.size(), false);
   d.modified = false;
   d.EnterState(dsEdit);
 }
 
 void TDBISAMTable::Insert() {
-  impl_->CheckActive();
   CheckBrowseMode();
   Impl& d = *impl_;
-  d.buffer = {};
+  d.DropEdit();
   d.buffer.values.resize(d.fields.size());
   d.changed.assign(d.fields.size(), false);
-  d.modified = false;
   d.EnterState(dsInsert);
-  d.Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
+  d.NotifyChanged();
 }
 
 void TDBISAMTable::Post() {
-  impl_->CheckActive();
   Impl& d = *impl_;
+  d.CheckActive();
   if (d.state != dsEdit && d.state != dsInsert) return;
   d.Notify([](TDataSetObserver* o) { o->UpdateRecord(); });
   d.PostRecord();
-  d.Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
+  d.NotifyChanged();
 }
 
 void TDBISAMTable::Cancel() {
   Impl& d = *impl_;
   if (d.state != dsEdit && d.state != dsInsert) return;
-  d.buffer = {};
-  d.changed.clear();
-  d.modified = false;
+  d.DropEdit();
   d.EnterState(dsBrowse);
-  d.Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
+  d.NotifyChanged();
 }
 
 void TDBISAMTable::Delete() {
-  impl_->CheckActive();
   Impl& d = *impl_;
+  d.CheckActive();
   if (d.state == dsInsert) {
     Cancel();
     return;
@@ -584,24 +545,18 @@ void TDBISAMTable::Delete() {
   size_t row = 0;
   if (!d.CurrentRow(row)) DatabaseError(SDataSetEmpty, this);
   Cancel();
-  const int64_t rowId = d.rows.RowId(row);
-  TSqliteStatement remove(d.db, "DELETE FROM " + d.sqlTable + " WHERE _rowid_ = ?1", tableName_, TSqliteTask::Write);
-  remove.BindInt64(1, rowId);
-  remove.Step();
-  d.rows.Erase(row);
-  d.RebuildView();
-  d.PositionAt(rowId);
-  d.Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
+  d.DeleteRecord(row);
+  d.NotifyChanged();
 }
 
 void TDBISAMTable::CheckBrowseMode() {
-  impl_->CheckActive();
   Impl& d = *impl_;
+  d.CheckActive();
   if (d.state != dsEdit && d.state != dsInsert) return;
   d.Notify([](TDataSetObserver* o) { o->UpdateRecord(); });
   if (d.modified) {
     d.PostRecord();
-    d.Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
+    d.NotifyChanged();
   } else {
     Cancel();
   }

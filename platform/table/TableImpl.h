@@ -17,7 +17,7 @@ public:
 
   // Connection and shape of the open table.
   TSqliteDatabase db;
-  std::string sqlTable;  // quoted name of the table inside the file
+  std::string innerName;  // the table inside the file
   std::vector<std::unique_ptr<TField>> fields;
   // The fields' types in their order, beside the fields themselves: looked up for every field
   // of every record read.
@@ -26,14 +26,15 @@ public:
   TSqliteStatement selectFirst;
   TSqliteStatement selectOne;
   TSqliteStatement dataVersion;
+  // The file's version when the records in memory were read; another program's commit changes it.
   int64_t loadedVersion = -1;
 
   // Every record of the file in the default order, and the positions (into rows) of the
   // visible ones. A table opened without a filter reads its first record only, which is all
   // that the controls on it show until something moves or counts (the Options dialog's table
-  // opens at start-up, usually to be used much later or never); rowsComplete tells. Until then
-  // the table stands on that first record, and a record written goes into the store as usual:
-  // reading the rest replaces the store with the file's records, the written one among them.
+  // opens at start-up, usually to be used much later or never); rowsComplete tells. Whatever
+  // moves, counts, filters, finds or deletes reads the rest first (CompleteRows); editing and
+  // posting need only the records in memory.
   TRecordStore rows;
   bool rowsComplete = true;
   std::vector<size_t> view;
@@ -58,12 +59,14 @@ public:
 
   void OpenTable();
   void CloseTable();
+  void CheckActive() const;
   // Reads every record afresh, or only the first one; the records in memory stay as they were
   // when it fails.
   void Load(bool firstOnly = false);
   // Reads every record afresh and stays on the same record (or the next one when it is gone).
   void Reload();
-  // Reads the rest of the records when only the first one was read.
+  // Reads the rest of the records when only the first one was read, keeping the records read
+  // before as they were read and the table on the same record.
   void CompleteRows();
   int64_t ReadDataVersion();
   // Reads the statement's row (key, then the fields in order) into the store's record r, or
@@ -72,6 +75,8 @@ public:
   void ReadRecord(const TSqliteStatement& stmt, TTableRecord& record) const;
   template <typename Put>
   void ReadColumns(const TSqliteStatement& stmt, Put put) const;
+  // The record at position r of rows, as a record apart from the table.
+  TTableRecord RecordAt(size_t r) const;
   void ResolveFilter(TFilterExpression* expression);
   void RebuildView();
   // Whether the visible record at position satisfies the filter expression.
@@ -81,11 +86,15 @@ public:
   bool FindFrom(size_t position);
   // Stands on the first visible record whose key is rowId or the next one after it.
   void PositionAt(int64_t rowId);
-  void CheckActive() const;
   // The position in rows of the current record; false without one.
   bool CurrentRow(size_t& row) const;
+  // Forgets the record in editing and what was written to it.
+  void DropEdit();
   // Writes the buffer and leaves editing; raises (still editing) when the file refuses.
   void PostRecord();
+  // Deletes the current record from the file and the records; raises, deleting nothing, when
+  // the file no longer holds it.
+  void DeleteRecord(size_t row);
   void EnterState(TDataSetState state);
   std::string FileName() const;
   std::string InnerTableName() const;
@@ -103,6 +112,12 @@ public:
         }
       }
     }
+  }
+  void NotifyChanged() {
+    Notify([](TDataSetObserver* o) { o->DataSetChanged(); });
+  }
+  void NotifyScrolled() {
+    Notify([](TDataSetObserver* o) { o->DataSetScrolled(); });
   }
 
   TDBISAMTable* table_;

@@ -204,6 +204,20 @@ TEST_F(OptionsTest, ASiteAddedInTheDialogWithItsBoxNeverClickedIsNotLoaded) {
   EXPECT_EQ(Loaded().size(), 4u);
 }
 
+TEST_F(OptionsTest, DeletingASiteAnotherProgramRemovedDeletesNoOtherSite) {
+  OpenTable();
+  TestConnection(folder.File("Sites.DAT")).Exec("DELETE FROM Sites WHERE ID = 1;");
+  Configure([this] {
+    ASSERT_EQ(dialog->DBEdit1->text(), "Alpha");
+    dialog->dbNav->Button(nbDelete)->click();
+  });
+  EXPECT_EQ(Stored("SELECT group_concat(ID) FROM Sites"), "2,3,4,5,6");
+  ASSERT_EQ(boxes.boxes.size(), startUpBoxes + 2);
+  EXPECT_EQ(boxes.boxes[startUpBoxes].Text, "Delete record?");
+  EXPECT_EQ(boxes.boxes.back().Text,
+            "DBISAM Engine Error # 11014 The record to delete in table 'Sites.DAT' was deleted by another program");
+}
+
 TEST_F(OptionsTest, TheReloadLeavesTheTreeAndTheNewsAsTheyAre) {
   OpenTable();
   form->tvList->AddChild(RootNode, "kept");

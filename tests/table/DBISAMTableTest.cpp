@@ -668,4 +668,125 @@ TEST_F(TableTest, EditingARecordAnotherProgramDeletedFailsWithoutWritingAnything
   EXPECT_EQ(InFile("SELECT COUNT(*) FROM Sites"), "3");
 }
 
+
+// ---- another program changes the file while the table is open ----
+
+const char* kThreeSites =
+    "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES"
+    " ('Alpha', 'http://a/', 10, 1), ('Beta', 'http://b/', 10, 1), ('Gamma', 'http://g/', 10, 1);";
+
+// Every operation acts on the record shown, by its key, or refuses; never on another record. The
+// other program changes the file right after the table opened (before the table has needed the
+// records past the first) or once the table has counted them all.
+TEST_F(TableTest, AnotherProgramsChangesNeverMakeAnOperationActOnAnotherRecord) {
+  using Steps = std::function<void(TDBISAMTable&)>;
+  const Steps next = [](TDBISAMTable& t) { t.Next(); };
+  const Steps remove = [](TDBISAMTable& t) { t.Delete(); };
+  const struct {
+    const char* name;
+    bool counted;         // whether the table counted its records before the change
+    const char* change;   // by the other program
+    Steps steps;
+    bool recordGone;      // the steps fail as the record being gone
+    const char* shown;    // the current record's name afterwards
+    const char* file;     // the names the file holds afterwards, in key order
+  } cases[] = {
+      {"delete Alpha, Delete", false, "DELETE FROM Sites WHERE Name = 'Alpha'", remove, true, "Alpha", "Beta,Gamma"},
+      {"delete Alpha, Delete", true, "DELETE FROM Sites WHERE Name = 'Alpha'", remove, true, "Alpha", "Beta,Gamma"},
+      {"delete Alpha, Next", false, "DELETE FROM Sites WHERE Name = 'Alpha'", next, false, "Beta", "Beta,Gamma"},
+      {"delete Alpha, Next", true, "DELETE FROM Sites WHERE Name = 'Alpha'", next, false, "Beta", "Beta,Gamma"},
+      {"delete Alpha, Next then Prior", false, "DELETE FROM Sites WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) { t.Next(), t.Prior(); }, false, "Alpha", "Beta,Gamma"},
+      {"delete Alpha, First", false, "DELETE FROM Sites WHERE Name = 'Alpha'", [](TDBISAMTable& t) { t.First(); },
+       false, "Alpha", "Beta,Gamma"},
+      {"delete Alpha, Last", false, "DELETE FROM Sites WHERE Name = 'Alpha'", [](TDBISAMTable& t) { t.Last(); },
+       false, "Gamma", "Beta,Gamma"},
+      {"delete Alpha, Refresh", false, "DELETE FROM Sites WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) { t.Refresh(); }, false, "Beta", "Beta,Gamma"},
+      {"delete Alpha, Refresh", true, "DELETE FROM Sites WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) { t.Refresh(); }, false, "Beta", "Beta,Gamma"},
+      {"delete Alpha, Next then Delete", false, "DELETE FROM Sites WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) { t.Next(), t.Delete(); }, false, "Gamma", "Gamma"},
+      {"delete Alpha, Edit and Post", false, "DELETE FROM Sites WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) {
+         t.Edit();
+         t.FieldByName("Name")->SetAsString("Aleph");
+         t.Post();
+       },
+       true, "Aleph", "Beta,Gamma"},
+      {"delete Alpha, a filter", false, "DELETE FROM Sites WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) {
+         t.SetFilter("Name = 'Gamma'");
+         t.SetFiltered(true);
+       },
+       false, "Gamma", "Beta,Gamma"},
+      {"delete Beta, Next", false, "DELETE FROM Sites WHERE Name = 'Beta'", next, false, "Gamma", "Alpha,Gamma"},
+      {"delete Beta, Next then Delete", true, "DELETE FROM Sites WHERE Name = 'Beta'",
+       [](TDBISAMTable& t) { t.Next(), t.Delete(); }, true, "Beta", "Alpha,Gamma"},
+      {"rename Alpha, Delete", false, "UPDATE Sites SET Name = 'Aleph' WHERE Name = 'Alpha'", remove, false, "Beta",
+       "Beta,Gamma"},
+      {"rename Alpha, Refresh", false, "UPDATE Sites SET Name = 'Aleph' WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) { t.Refresh(); }, false, "Aleph", "Aleph,Beta,Gamma"},
+      // Only the fields written are written: the other program's new name stays.
+      {"rename Alpha, Edit and Post", true, "UPDATE Sites SET Name = 'Aleph' WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) {
+         t.Edit();
+         t.FieldByName("URL")->SetAsString("http://new/");
+         t.Post();
+       },
+       false, "Aleph", "Aleph,Beta,Gamma"},
+      // Records not read yet are read as the file holds them when they are first needed; records
+      // read stay as read until a refresh.
+      {"rename Beta, Next", false, "UPDATE Sites SET Name = 'Bravo' WHERE Name = 'Beta'", next, false, "Bravo",
+       "Alpha,Bravo,Gamma"},
+      {"rename Beta, Next", true, "UPDATE Sites SET Name = 'Bravo' WHERE Name = 'Beta'", next, false, "Beta",
+       "Alpha,Bravo,Gamma"},
+      {"rename Beta, Next then Refresh", true, "UPDATE Sites SET Name = 'Bravo' WHERE Name = 'Beta'",
+       [](TDBISAMTable& t) { t.Next(), t.Refresh(); }, false, "Bravo", "Alpha,Bravo,Gamma"},
+      {"insert Delta, Last", false, "INSERT INTO Sites (Name) VALUES ('Delta')",
+       [](TDBISAMTable& t) { t.Last(); }, false, "Delta", "Alpha,Beta,Gamma,Delta"},
+      {"insert Delta, Last", true, "INSERT INTO Sites (Name) VALUES ('Delta')", [](TDBISAMTable& t) { t.Last(); },
+       false, "Gamma", "Alpha,Beta,Gamma,Delta"},
+      {"insert Delta, Refresh and Last", true, "INSERT INTO Sites (Name) VALUES ('Delta')",
+       [](TDBISAMTable& t) { t.Refresh(), t.Last(); }, false, "Delta", "Alpha,Beta,Gamma,Delta"},
+      {"insert before Alpha, Prior", false, "INSERT INTO Sites (ID, Name) VALUES (0, 'Zero')",
+       [](TDBISAMTable& t) { t.Prior(); }, false, "Zero", "Zero,Alpha,Beta,Gamma"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.counted ? ", after counting" : ", right after opening"));
+    auto t = OpenTable(kThreeSites);
+    if (c.counted) {
+      ASSERT_EQ(t->RecordCount(), 3);
+    }
+    TestConnection(folder.File("Sites.DAT")).Exec(c.change);
+    const auto e = Thrown<EDBISAMEngineError>([&] { c.steps(*t); });
+    EXPECT_EQ(e.has_value(), c.recordGone);
+    if (e) {
+      EXPECT_EQ(e->ErrorCode(), DBISAM_RECORDGONE);
+    }
+    EXPECT_EQ(t->FieldByName("Name")->AsString(), c.shown);
+    EXPECT_EQ(InFile("SELECT group_concat(Name) FROM (SELECT Name FROM Sites ORDER BY ID)"), c.file);
+    t.reset();
+    std::filesystem::remove(folder.File("Sites.DAT"));
+  }
+}
+
+TEST_F(TableTest, NewRecordsPostedRightAfterOpeningTakeTheirPlaceAmongAllTheOthers) {
+  auto t = OpenTable(kThreeSites);
+  for (const char* name : {"N1", "N2"}) {
+    t->Insert();
+    t->FieldByName("Name")->SetAsString(name);
+    t->Post();
+  }
+  std::vector<std::string> shown;
+  for (int i = 0; i < 4; ++i) {
+    t->Prior();
+    shown.push_back(t->FieldByName("Name")->AsString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"N1", "Gamma", "Beta", "Alpha"}));
+  t->Next();
+  EXPECT_EQ(t->FieldByName("Name")->AsString(), "Beta");
+  EXPECT_EQ(VisibleNames(*t), (std::vector<std::string>{"Alpha", "Beta", "Gamma", "N1", "N2"}));
+}
+
 }  // namespace
