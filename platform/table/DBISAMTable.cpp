@@ -73,14 +73,7 @@ std::string TDBISAMTable::Impl::FileName() const {
   return path;
 }
 
-std::string TDBISAMTable::Impl::InnerTableName() const {
-  std::string name = table_->tableName_;
-  const size_t slash = name.rfind('/');
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
+std::string TDBISAMTable::Impl::InnerTableName() const { return ::InnerTableName(table_->tableName_); }
 
 void TDBISAMTable::Impl::CheckActive() const {
   if (state == dsInactive) DatabaseError(SDataSetClosed, table_);

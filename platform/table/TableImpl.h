@@ -10,6 +10,7 @@
 #include "platform/table/FieldValue.h"
 #include "platform/table/FilterExpression.h"
 #include "platform/table/Sqlite.h"
+#include "platform/table/TableNames.h"
 
 class TDBISAMTable::Impl {
 public:
