@@ -255,10 +255,8 @@ void TfrmMain::rssSourcesRSSDataRetrieved(TRSSSources*, TStream* Stream, std::st
 void TfrmMain::ConfigClick(QObject*) {
   dlgOptions->ShowModal();
   TDBISAMTable* table = dlgOptions->dbSites;
-  table->SetFiltered(true);
-  table->SetFilter("Active = TRUE");
-  table->Refresh();
-  CopyActiveSites(table, rssSources->RSSSourceList());
+  FilterActiveSites(table);
+  RefreshActiveSites(table, rssSources->RSSSourceList());
   table->SetFiltered(false);
 }
 

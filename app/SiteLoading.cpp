@@ -23,16 +23,24 @@ void CopyActiveSites(TDBISAMTable* table, TRSSSourceCollection* list) {
   }
 }
 
+void FilterActiveSites(TDBISAMTable* table) {
+  table->SetFiltered(true);
+  table->SetFilter("Active = TRUE");
+}
+
+void RefreshActiveSites(TDBISAMTable* table, TRSSSourceCollection* list) {
+  table->Refresh();
+  CopyActiveSites(table, list);
+}
+
 void LoadSitesAtStartup(TComponent* owner, TRSSSourceCollection* list) {
   auto* table = new TDBISAMTable(owner);
   try {
     table->SetDatabaseName(ExecutableFolder());
     table->SetTableName("Sites.DAT");
-    table->SetFiltered(true);
-    table->SetFilter("Active = TRUE");
+    FilterActiveSites(table);
     table->SetActive(true);
-    table->Refresh();
-    CopyActiveSites(table, list);
+    RefreshActiveSites(table, list);
   } catch (...) {
     // The owner frees the table at its own end; until then it holds no file open.
     table->SetActive(false);

@@ -13,13 +13,20 @@
 
 namespace {
 
-// Elements, attributes, texts and CDATA sections: the set of type ordinals 0 to 4.
-constexpr TdomWhatToShow kItemWalkWhatToShow = 31;
+// Elements, attributes (which are no children, so the walk never meets one), texts and CDATA
+// sections. The set has always run from type 0, which no parsed node has; it stays in.
+constexpr TdomWhatToShow kItemWalkWhatToShow =
+    ShowType(ntUnknown) | SHOW_ELEMENT | SHOW_ATTRIBUTE | SHOW_TEXT | SHOW_CDATA_SECTION;
 
 bool IsFieldKind(TRSSTag kind) { return kind >= rtTitle && kind <= rtDescription; }
 
 // The names the filter compares with heed to letter case.
 enum TExactName : uint8_t { enOther, enImage, enItem, enTitle, enLink, enDescription };
+
+// Title, link or description: the names of an item's fields, in small letters.
+bool IsExactFieldName(TExactName exact) {
+  return exact == enTitle || exact == enLink || exact == enDescription;
+}
 
 TExactName ExactName(std::string_view name) {
   if (AnsiSameStr(name, "image")) return enImage;
@@ -37,27 +44,33 @@ struct TNameFacts {
   TExactName exact;
 };
 
+// A name's note: the exact name in its lowest bits, the kind above them, and a top bit that tells a
+// note from none (a name starts with the note 0).
+constexpr uint8_t kNoteExactMask = 0x07;
+constexpr int kNoteKindShift = 3;
+constexpr uint8_t kNoteKindMask = 0x07 << kNoteKindShift;
+constexpr uint8_t kNoteTaken = 0x80;
+static_assert(enDescription <= kNoteExactMask && rtDescription <= kNoteKindMask >> kNoteKindShift);
+
 // Worked out once per distinct name of a document and kept as the name's note. Texts, CDATA
 // sections and the document, whose names are fixed ("#text" and the like), are none of the names.
 TNameFacts FactsOf(const TdomNode* node) {
   TdomName* name = node->ownName();
   if (name == nullptr) return {rtOther, enOther};
-  constexpr uint8_t kNoted = 0x80;
   uint8_t note = name->note();
   if (note == 0) {
-    note = static_cast<uint8_t>(kNoted | ClassifyTag(name->text()) << 3 | ExactName(name->text()));
+    note = static_cast<uint8_t>(kNoteTaken | ClassifyTag(name->text()) << kNoteKindShift |
+                                ExactName(name->text()));
     name->SetNote(note);
   }
-  return {static_cast<TRSSTag>((note >> 3) & 7), static_cast<TExactName>(note & 7)};
+  return {static_cast<TRSSTag>((note & kNoteKindMask) >> kNoteKindShift),
+          static_cast<TExactName>(note & kNoteExactMask)};
 }
 
 // The text of anything else than a field's element is never read, so white space alone there
 // may leave no node. Every field element bears one of these names; what stands inside it keeps
 // its white space at any depth, since a field is read whole before it is trimmed.
-bool KeepsWhiteSpace(std::string_view elementName) {
-  const TExactName exact = ExactName(elementName);
-  return exact == enTitle || exact == enLink || exact == enDescription;
-}
+bool KeepsWhiteSpace(std::string_view elementName) { return IsExactFieldName(ExactName(elementName)); }
 
 // Hands out the pieces of the whole text inside a field element in document order: its texts,
 // CDATA sections and references, and those of the elements inside it at any depth. A reference
@@ -123,10 +136,7 @@ TdomFilterResult TRSSFilter::acceptNode(TdomNode* node) {
   if (name.exact == enItem) return FILTER_ACCEPT;
   if (TdomNode* parent = node->parentNode()) {
     const TNameFacts parentName = FactsOf(parent);
-    if (parentName.exact == enItem &&
-        (name.exact == enTitle || name.exact == enLink || name.exact == enDescription)) {
-      return FILTER_ACCEPT;
-    }
+    if (parentName.exact == enItem && IsExactFieldName(name.exact)) return FILTER_ACCEPT;
     if (IsFieldKind(parentName.kind)) return FILTER_ACCEPT;
   }
   return FILTER_SKIP;
@@ -184,20 +194,17 @@ bool TRSSParser::ReadItem(TdomTreeWalker* walker) {
 
 void TRSSParser::ParseDocument() {
   if (Document == nullptr) return;
-  auto filter = std::make_unique<TRSSFilter>();
   // The root element rather than the document's last child, which is a comment or a processing
   // instruction when one follows the root element (many generators add one).
   TdomTreeWalker* walker =
-      Document->createTreeWalker(Document->documentElement(), kItemWalkWhatToShow, filter.get(), true);
+      Document->createTreeWalker(Document->documentElement(), kItemWalkWhatToShow, &filter_, true);
   try {
     ListedItems->Clear();
     WalkNodes(walker);
   } catch (...) {
-    filter.reset();
     Document->freeTreeWalker(walker);
     throw;
   }
-  filter.reset();
   Document->freeTreeWalker(walker);
 }
 

@@ -51,4 +51,7 @@ public:
 private:
   // Reads the item the walker stands on; false when the walk ends with it.
   bool ReadItem(TdomTreeWalker* walker);
+
+  // The filter holds nothing of a walk, so one serves every walk of the parser.
+  TRSSFilter filter_;
 };

@@ -1,6 +1,7 @@
 // make_sites FILE: writes a first site table (FILE, normally Sites.DAT next to the program) with
 // a few public feeds, so that a fresh build has sites to fetch. The program itself never creates
-// the table. An existing FILE is never touched.
+// the table. An existing FILE is never touched. The table inside is named and its name quoted by
+// the engine's own rules, so that the program finds what the tool writes.
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -8,6 +9,8 @@
 
 #include <cstdio>
 #include <string>
+
+#include "platform/table/TableNames.h"
 
 namespace {
 
@@ -24,22 +27,8 @@ const TSite kSites[] = {
     {"Slashdot", "http://rss.slashdot.org/Slashdot/slashdotMain", 60},
 };
 
-// The table inside the file is named after the file, without folder and extension.
-std::string TableNameOf(const std::string& file) {
-  std::string name = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
-
-std::string Quoted(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
 bool Fill(sqlite3* db, const std::string& table) {
-  const std::string t = Quoted(table);
+  const std::string t = QuoteIdentifier(table);
   const std::string schema = "BEGIN; CREATE TABLE " + t +
                              " (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" VARCHAR(10),"
                              " \"URL\" VARCHAR(250), \"Update\" INTEGER, \"Active\" BOOLEAN);";
@@ -75,7 +64,7 @@ int main(int argc, char** argv) {
   }
   close(fd);
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && Fill(db, TableNameOf(file));
+  bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && Fill(db, InnerTableName(file));
   if (!ok) std::fprintf(stderr, "make_sites: %s: %s\n", file.c_str(), db != nullptr ? sqlite3_errmsg(db) : "cannot open");
   sqlite3_close(db);
   if (!ok) {

@@ -59,11 +59,9 @@ size_t EngineLoad(const std::string& folder, TRSSSources& sources) {
   TDBISAMTable table(nullptr);
   table.SetDatabaseName(folder);
   table.SetTableName("Sites.DAT");
-  table.SetFiltered(true);
-  table.SetFilter("Active = TRUE");
+  FilterActiveSites(&table);
   table.SetActive(true);
-  table.Refresh();
-  CopyActiveSites(&table, sources.RSSSourceList());
+  RefreshActiveSites(&table, sources.RSSSourceList());
   return static_cast<size_t>(sources.RSSSourceList()->Count());
 }
 

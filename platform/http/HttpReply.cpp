@@ -43,6 +43,10 @@ std::string Printable(std::string_view s) {
   throw EIdMalformedReply(Format("Reply line longer than %zu bytes", kMaxLineLength));
 }
 
+[[noreturn]] void RaiseTooManyHeaderLines() {
+  throw EIdMalformedReply(Format("Reply has more than %d header lines", kMaxHeaderLines));
+}
+
 // Buffered reading of one reply from its source.
 class TReplyReader {
 public:
@@ -167,9 +171,7 @@ TReplyHead ReadHead(TReplyReader& reader) {
   for (int count = 0;; ++count) {
     const std::string line = reader.ReadRequiredLine();
     if (line.empty()) break;
-    if (count == kMaxHeaderLines) {
-      throw EIdMalformedReply(Format("Reply has more than %d header lines", kMaxHeaderLines));
-    }
+    if (count == kMaxHeaderLines) RaiseTooManyHeaderLines();
     const size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
     const std::string_view name = Trim(std::string_view(line).substr(0, colon));
@@ -192,6 +194,10 @@ TReplyHead ReadHead(TReplyReader& reader) {
   return head;
 }
 
+[[noreturn]] void RaiseBadChunkSize(std::string_view line) {
+  throw EIdMalformedReply(Format("Invalid chunk size in the reply: '%s'", Printable(line).c_str()));
+}
+
 int64_t ParseChunkSize(const std::string& line) {
   const std::string_view digits = Trim(std::string_view(line).substr(0, line.find(';')));
   int64_t size = 0;
@@ -200,14 +206,10 @@ int64_t ParseChunkSize(const std::string& line) {
     if (c >= '0' && c <= '9') digit = c - '0';
     else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
     else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0 || size > (INT64_MAX >> 4)) {
-      throw EIdMalformedReply(Format("Invalid chunk size in the reply: '%s'", Printable(line).c_str()));
-    }
+    if (digit < 0 || size > (INT64_MAX >> 4)) RaiseBadChunkSize(line);
     size = size * 16 + digit;
   }
-  if (digits.empty()) {
-    throw EIdMalformedReply(Format("Invalid chunk size in the reply: '%s'", Printable(line).c_str()));
-  }
+  if (digits.empty()) RaiseBadChunkSize(line);
   return size;
 }
 
@@ -225,7 +227,7 @@ void ReadChunkedBody(TReplyReader& reader, TStream* stream) {
     const std::optional<std::string> line = reader.ReadLine();
     if (!line || line->empty()) return;
   }
-  throw EIdMalformedReply(Format("Reply has more than %d header lines", kMaxHeaderLines));
+  RaiseTooManyHeaderLines();
 }
 
 void PresizeFor(TStream* stream, int64_t length) {

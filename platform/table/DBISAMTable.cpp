@@ -54,15 +54,6 @@ std::string TDBISAMTable::Impl::FileName() const {
   return path;
 }
 
-std::string TDBISAMTable::Impl::InnerTableName() const {
-  std::string name = table_->tableName_;
-  const size_t slash = name.rfind('/');
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
-
 void TDBISAMTable::Impl::CheckActive() const {
   if (state == dsInactive) DatabaseError(SDataSetClosed, table_);
 }
@@ -85,7 +76,7 @@ void TDBISAMTable::Impl::OpenTable() {
     // The table keeps every record in memory itself, so SQLite's own cache of the file's pages
     // would only hold them a second time, in memory that a large table spends time to fill.
     TSqliteStatement(db, "PRAGMA cache_size = -64", name, TSqliteTask::Open).Step();
-    innerName = InnerTableName();
+    innerName = InnerTableName(name);
     std::vector<std::string> names;
     for (const TTableColumn& c : ReadTableColumns(db, innerName, name)) {
       fields.push_back(std::make_unique<TField>(table_, static_cast<int>(fields.size()), c.name, c.type, c.size));

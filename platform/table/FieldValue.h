@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/base/TextStore.h"
 
 // A value that owns its text: the record in editing.
 using TFieldValue = std::variant<std::monostate, int64_t, std::string>;
@@ -87,27 +88,12 @@ public:
   }
 
   // A lasting copy of text, in the store's own blocks.
-  std::string_view Keep(std::string_view text) {
-    if (text.size() > textLeft_) {
-      const size_t size = std::max(kTextBlock, text.size());
-      texts_.push_back(std::make_unique_for_overwrite<char[]>(size));
-      textNext_ = texts_.back().get();
-      textLeft_ = size;
-    }
-    if (!text.empty()) std::memcpy(textNext_, text.data(), text.size());
-    const std::string_view kept(textNext_, text.size());
-    textNext_ += text.size();
-    textLeft_ -= text.size();
-    return kept;
-  }
+  std::string_view Keep(std::string_view text) { return texts_.Keep(text); }
 
 private:
   static constexpr size_t kBlock = 256;
-  static constexpr size_t kTextBlock = 64 * 1024;
   size_t width_;
   std::vector<int64_t> rowIds_;
   std::vector<std::unique_ptr<TStoredValue[]>> blocks_;
-  std::vector<std::unique_ptr<char[]>> texts_;
-  char* textNext_ = nullptr;
-  size_t textLeft_ = 0;
+  TTextStore texts_;
 };

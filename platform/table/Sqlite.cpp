@@ -140,13 +140,3 @@ std::string TSqliteStatement::ColumnText(int column) const {
 }
 
 void TSqliteStatement::RaiseOutOfMemory() { throw EOutOfMemory(SOutOfMemory); }
-
-std::string QuoteIdentifier(std::string_view name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  quoted += '"';
-  return quoted;
-}

@@ -89,6 +89,3 @@ private:
   std::string tableName_;
   TSqliteTask task_ = TSqliteTask::Read;
 };
-
-// sql text for an identifier: in double quotes, inner quotes doubled.
-std::string QuoteIdentifier(std::string_view name);

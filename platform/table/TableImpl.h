@@ -10,6 +10,7 @@
 #include "platform/table/FieldValue.h"
 #include "platform/table/FilterExpression.h"
 #include "platform/table/Sqlite.h"
+#include "platform/table/TableNames.h"
 
 class TDBISAMTable::Impl {
 public:
@@ -97,7 +98,6 @@ public:
   void DeleteRecord(size_t row);
   void EnterState(TDataSetState state);
   std::string FileName() const;
-  std::string InnerTableName() const;
 
   template <typename F>
   void Notify(F f) {

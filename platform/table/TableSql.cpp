@@ -1,6 +1,6 @@
 #include "platform/table/TableSql.h"
 
-#include "platform/table/Sqlite.h"
+#include "platform/table/TableNames.h"
 
 namespace {
 

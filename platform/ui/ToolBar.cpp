@@ -24,6 +24,7 @@ bool TToolBar::eventFilter(QObject* watched, QEvent* event) {
 QToolButton* TToolBar::AddButton(QAction* action) {
   auto* button = new QToolButton(this);
   button->setDefaultAction(action);
+  button->setAccessibleName(action->toolTip());
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);

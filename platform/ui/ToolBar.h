@@ -13,7 +13,8 @@ class TToolBar : public QWidget {
 public:
   TToolBar(QWidget* parent, int buttonWidth, int buttonHeight);
 
-  // Appends a button that carries action: its picture, and its hint as the tooltip.
+  // Appends a button that carries action: its picture, and its hint as the tooltip and as the
+  // name a screen reader announces (the button shows no text of its own to read out).
   QToolButton* AddButton(QAction* action);
   // Appends an empty gap of the given width.
   QToolButton* AddSeparator(int width);

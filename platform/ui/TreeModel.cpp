@@ -3,7 +3,6 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "platform/base/Exception.h"
@@ -69,21 +68,6 @@ TTreeNode* TNodeStore::New(TTreeModel* model, std::string_view text) {
   return node;
 }
 
-std::string_view TNodeStore::Keep(std::string_view text) {
-  if (text.empty()) return {};
-  if (text.size() > textLeft_) {
-    const size_t size = std::max(text.size(), kTextBlockBytes);
-    textBlocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    textNext_ = textBlocks_.back().get();
-    textLeft_ = size;
-  }
-  char* kept = textNext_;
-  std::memcpy(kept, text.data(), text.size());
-  textNext_ += text.size();
-  textLeft_ -= text.size();
-  return std::string_view(kept, text.size());
-}
-
 void TNodeStore::Clear() {
   for (size_t b = 0; b < nodeBlocks_.size(); ++b) {
     const int used = b + 1 == nodeBlocks_.size() ? nodesInLastBlock_ : kNodesPerBlock;
@@ -94,9 +78,7 @@ void TNodeStore::Clear() {
   }
   nodeBlocks_.clear();
   nodesInLastBlock_ = kNodesPerBlock;
-  textBlocks_.clear();
-  textLeft_ = 0;
-  textNext_ = nullptr;
+  texts_.Clear();
 }
 
 TTreeModel::TTreeModel(TTreeView* view) : QAbstractItemModel(view), view_(view) {}

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/TextStore.h"
+
 class TTreeModel;
 class TTreeView;
 
@@ -68,21 +70,18 @@ public:
 
   TTreeNode* New(TTreeModel* model, std::string_view text);
   // A copy of text that lives until Clear.
-  std::string_view Keep(std::string_view text);
+  std::string_view Keep(std::string_view text) { return texts_.Keep(text); }
   void Clear();
 
 private:
   static constexpr int kNodesPerBlock = 512;
-  static constexpr size_t kTextBlockBytes = 64 * 1024;
   struct NodeBlock {
     alignas(TTreeNode) std::byte bytes[kNodesPerBlock * sizeof(TTreeNode)];
   };
 
   std::vector<std::unique_ptr<NodeBlock>> nodeBlocks_;
   int nodesInLastBlock_ = kNodesPerBlock;
-  std::vector<std::unique_ptr<char[]>> textBlocks_;
-  size_t textLeft_ = 0;
-  char* textNext_ = nullptr;
+  TTextStore texts_;
 };
 
 // One column of node texts, editable in place, numbered by the nodes' positions among their

@@ -10,6 +10,21 @@
 // The filter results, numbered from 0 in this order; the DOM standard numbers the same three from 1.
 enum TdomFilterResult : uint8_t { FILTER_ACCEPT = 0, FILTER_REJECT = 1, FILTER_SKIP = 2 };
 
+// The members of whatToShow by their DOM standard names. Bit n stands for the node type of ordinal
+// n, so each lies one bit higher than the standard's value of the same name.
+constexpr TdomWhatToShow SHOW_ELEMENT = ShowType(ntElement_Node);
+constexpr TdomWhatToShow SHOW_ATTRIBUTE = ShowType(ntAttribute_Node);
+constexpr TdomWhatToShow SHOW_TEXT = ShowType(ntText_Node);
+constexpr TdomWhatToShow SHOW_CDATA_SECTION = ShowType(ntCDATA_Section_Node);
+constexpr TdomWhatToShow SHOW_ENTITY_REFERENCE = ShowType(ntEntity_Reference_Node);
+constexpr TdomWhatToShow SHOW_ENTITY = ShowType(ntEntity_Node);
+constexpr TdomWhatToShow SHOW_PROCESSING_INSTRUCTION = ShowType(ntProcessing_Instruction_Node);
+constexpr TdomWhatToShow SHOW_COMMENT = ShowType(ntComment_Node);
+constexpr TdomWhatToShow SHOW_DOCUMENT = ShowType(ntDocument_Node);
+constexpr TdomWhatToShow SHOW_DOCUMENT_TYPE = ShowType(ntDocument_Type_Node);
+constexpr TdomWhatToShow SHOW_DOCUMENT_FRAGMENT = ShowType(ntDocument_Fragment_Node);
+constexpr TdomWhatToShow SHOW_NOTATION = ShowType(ntNotation_Node);
+
 class TdomNodeFilter {
 public:
   virtual ~TdomNodeFilter() = default;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/About.h"
 #include "app/Main.h"
@@ -111,6 +113,24 @@ TEST_F(MainWindowTest, TheWindowIsLaidOutWithItsComponentsUnderTheirNames) {
   EXPECT_EQ(form->Options1->text(), "&Options");
   EXPECT_EQ(form->About1->text(), "&About");
   for (QAction* item : {form->Exit1, form->Options1, form->About1}) EXPECT_TRUE(item->shortcut().isEmpty());
+}
+
+// The buttons show pictures only, so a screen reader has nothing to read but their names: the
+// hints, not the actions' names, while the actions keep theirs.
+TEST_F(MainWindowTest, AScreenReaderAnnouncesEachToolbarButtonByItsHint) {
+  const std::pair<QToolButton*, const char*> buttons[] = {
+      {form->btnUpdate, "Update News"}, {form->btnConfig, "Configuration"}, {form->btnExit, "Exit"}};
+  for (const auto& [button, hint] : buttons) {
+    SCOPED_TRACE(hint);
+    EXPECT_EQ(button->accessibleName().toStdString(), hint);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), hint);
+  }
+  EXPECT_EQ(form->actUpdate->text(), "actUpdate");
+  EXPECT_EQ(form->actConfig->text(), "actConfig");
+  EXPECT_EQ(form->actExit->text(), "actExit");
 }
 
 TEST_F(MainWindowTest, TheTreeGrowsAndShrinksWithTheWindow) {

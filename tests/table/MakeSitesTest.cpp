@@ -53,6 +53,21 @@ TEST(MakeSites, WritesATableOfActivePlainHttpSitesThatTheEngineOpens) {
   EXPECT_EQ(t.FieldByName("ID")->DataType(), ftAutoInc);
 }
 
+// The table inside the file takes its name from the file name; whatever that name holds, the
+// engine finds the table that the tool wrote.
+TEST(MakeSites, TheEngineOpensTheTableWhateverTheFileIsCalled) {
+  for (const char* name : {"Sites.DAT", "news.sites.DAT", ".DAT", "Sites", "My \"own\" sites.DAT", "select.DAT"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    ASSERT_EQ(RunMakeSites(folder.File(name)), 0);
+    TDBISAMTable t(nullptr);
+    t.SetDatabaseName(folder.Path());
+    t.SetTableName(name);
+    ASSERT_NO_THROW(t.Open());
+    EXPECT_GE(t.RecordCount(), 3);
+  }
+}
+
 TEST(MakeSites, RefusesToOverwriteAnExistingFile) {
   TempFolder folder;
   const std::string file = folder.File("Sites.DAT");
