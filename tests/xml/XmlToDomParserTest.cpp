@@ -9,6 +9,7 @@
 
 #include "XmlTestSupport.h"
 #include "platform/xml/XmlExceptions.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -209,13 +210,9 @@ class NotWellFormed : public testing::TestWithParam<BadCase> {};
 
 TEST_P(NotWellFormed, RaisesParserErrorAndLeavesNoDocument) {
   XmlFixture f;
-  try {
-    f.Parse(GetParam().bytes);
-    ADD_FAILURE() << "parsed";
-  } catch (const EParserException& e) {
-    EXPECT_STREQ(e.ClassName(), "EParserException");
-    EXPECT_EQ(e.Message(), "Parser error.");
-  }
+  const auto e = Thrown<EParserException>([&] { f.Parse(GetParam().bytes); });
+  EXPECT_STREQ(e->ClassName(), "EParserException");
+  EXPECT_EQ(e->Message(), "Parser error.");
   EXPECT_EQ(f.impl->DocumentCount(), 0);
 }
 
@@ -323,12 +320,7 @@ TEST(XmlToDomParser, FileThatCannotBeOpenedRaisesFOpenError) {
   XmlFixture f;
   for (const std::string& name : {std::string(TARVIS_TEST_DATA) + "/xml/no_such_file.xml",
                                  std::string(TARVIS_TEST_DATA) + "/xml"}) {
-    try {
-      f.parser->fileToDom(name);
-      ADD_FAILURE() << name;
-    } catch (const EFOpenError& e) {
-      EXPECT_EQ(e.Message(), "Cannot open file " + name);
-    }
+    EXPECT_EQ(Thrown<EFOpenError>([&] { f.parser->fileToDom(name); })->Message(), "Cannot open file " + name);
   }
   EXPECT_EQ(f.impl->DocumentCount(), 0);
 }
