@@ -1,10 +1,10 @@
 #pragma once
-// A site table of many active sites for the benchmarks, in a temporary folder of the table
-// tests' kind, in the layout the program reads.
+// A site table of many active sites for the benchmarks, in a temporary folder, in the layout the
+// program reads.
 
 #include <string>
 
-#include "tests/table/TableFixture.h"
+#include "testkit/SitesFile.h"
 
 // Writes Sites.DAT in folder with count active sites.
 inline void MakeActiveSites(const TempFolder& folder, int count) {

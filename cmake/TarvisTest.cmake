@@ -18,3 +18,14 @@ function(tarvis_add_test)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
 endfunction()
+
+# tarvis_require_files(file ...)
+# Files that a test or a build step runs by their path rather than compiling them: one that is
+# missing or renamed fails the configure step, as a missing source does.
+function(tarvis_require_files)
+  foreach(f ${ARGN})
+    if(NOT EXISTS ${f})
+      message(FATAL_ERROR "Missing file: ${f}")
+    endif()
+  endforeach()
+endfunction()

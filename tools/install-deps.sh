@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils
   dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
   libcurl4-openssl-dev
+  clang-format
 )
 
 missing=()

@@ -27,7 +27,7 @@
 #include "platform/ui/OpenLink.h"
 #include "bench/FreshProcess.h"
 #include "bench/Timing.h"
-#include "tests/http/ScriptedServer.h"
+#include "testkit/ScriptedServer.h"
 
 namespace {
 

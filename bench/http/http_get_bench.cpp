@@ -18,7 +18,7 @@
 #include "bench/Timing.h"
 #include "platform/base/Stream.h"
 #include "platform/http/IdHTTP.h"
-#include "tests/http/ScriptedServer.h"
+#include "testkit/ScriptedServer.h"
 
 namespace {
 

@@ -93,6 +93,9 @@ bool UsableEncoding(const std::string& name, std::string_view asciiSample) {
          std::string_view(out.data(), out.size() - outLeft) == asciiSample;
 }
 
+// Per thread, so that parsers on other threads neither race on it nor blur a test's count.
+thread_local size_t bytesSearched = 0;
+
 }  // namespace
 
 XmlDeclaration ReadXmlDeclaration(std::string_view text) {
@@ -125,6 +128,15 @@ XmlDeclaration ReadXmlDeclaration(std::string_view text) {
   result.found = true;
   return result;
 }
+
+size_t FindDeclarationEnd(std::string_view text, std::string_view what, size_t from) {
+  const size_t at = text.find(what, from);
+  const size_t stop = at == std::string_view::npos ? text.size() : at + what.size();
+  if (stop > from) bytesSearched += stop - from;
+  return at;
+}
+
+size_t DeclarationBytesSearched() { return bytesSearched; }
 
 XmlEncodingChoice ChooseXmlEncoding(std::string_view prefix) {
   XmlEncodingChoice choice;

@@ -18,6 +18,14 @@ struct XmlDeclaration {
 
 XmlDeclaration ReadXmlDeclaration(std::string_view text);
 
+// Finds what in text from position from on, as std::string_view::find does. The declaration's end
+// is searched for while the document arrives, perhaps a byte at a time, so each search is to take
+// up where the last one stopped; the bytes it looked at are counted for the tests to check that.
+size_t FindDeclarationEnd(std::string_view text, std::string_view what, size_t from);
+
+// How many bytes FindDeclarationEnd has looked at on this thread so far.
+size_t DeclarationBytesSearched();
+
 // How a document's bytes are to be turned into UTF-8.
 struct XmlEncodingChoice {
   std::string iconvName;  // empty for UTF-8, which expat checks itself

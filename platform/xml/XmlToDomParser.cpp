@@ -397,7 +397,7 @@ void ReadPrefix(ByteSource& source, char* chunk, std::string& prefix) {
     if (got == 0) break;
     prefix.append(chunk, got);
     // Only the new bytes are searched: a stream may hand them out one at a time.
-    if (close == std::string::npos) close = prefix.find('>', used);
+    if (close == std::string::npos) close = FindDeclarationEnd(prefix, ">", used);
     // One byte more than the '>' keeps a UTF-16 '>' whole.
     if ((close != std::string::npos && close + 1 < prefix.size()) || prefix.size() >= kDeclarationWindow) break;
   }
@@ -465,7 +465,7 @@ bool DeclarationUnfinished(const std::string& text, size_t& searched) {
   constexpr std::string_view kStart = "<?xml";
   const size_t n = std::min(text.size(), kStart.size());
   if (text.compare(0, n, kStart, 0, n) != 0 || text.size() >= kDeclarationWindow) return false;
-  const bool ended = text.find("?>", searched == 0 ? 0 : searched - 1) != std::string::npos;
+  const bool ended = FindDeclarationEnd(text, "?>", searched == 0 ? 0 : searched - 1) != std::string::npos;
   searched = text.size();
   return !ended;
 }

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/http/ScriptedServer.h"
+#include "testkit/ScriptedServer.h"
 #include "tests/ui/UiTestSupport.h"
 
 inline std::string Fixture(const std::string& name) {

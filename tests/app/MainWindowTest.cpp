@@ -17,6 +17,7 @@
 #include "feeds/RSSSourcesUnit.h"
 #include "platform/base/Stream.h"
 #include "platform/ui/ToolBar.h"
+#include "tests/TestSupport.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -382,12 +383,7 @@ TEST_F(MainWindowTest, TheNewsListRefusesAnIndexOutOfBounds) {
   list.Add();
   EXPECT_EQ(list.GetItem(0)->NodeIndex, 0);
   EXPECT_EQ(list.GetItem(0)->Link, "");
-  try {
-    list.GetItem(1);
-    FAIL() << "no exception";
-  } catch (const EListError& e) {
-    EXPECT_EQ(e.Message(), "List index out of bounds (1)");
-  }
+  EXPECT_EQ(Thrown<EListError>([&] { list.GetItem(1); })->Message(), "List index out of bounds (1)");
 }
 
 }  // namespace

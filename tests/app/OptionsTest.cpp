@@ -16,8 +16,8 @@
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBNavigator.h"
+#include "testkit/SitesFile.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/table/TableFixture.h"
 
 namespace {
 

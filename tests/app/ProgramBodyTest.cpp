@@ -17,8 +17,8 @@
 #include "platform/base/Paths.h"
 #include "platform/table/DBISAMTable.h"
 #include "platform/ui/DBEdit.h"
+#include "testkit/SitesFile.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/table/TableFixture.h"
 
 namespace {
 

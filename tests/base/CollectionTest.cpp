@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/Collection.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -34,13 +35,9 @@ TEST(Collection, GetItemOutsideBoundsFailsWithThePosition) {
   TCollection c(TNamedItem::StaticClass());
   c.Add();
   for (int index : {-1, 1, 7}) {
-    try {
-      c.GetItem(index);
-      FAIL() << index;
-    } catch (const EListError& e) {
-      EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
-      EXPECT_STREQ(e.ClassName(), "EListError");
-    }
+    const auto e = Thrown<EListError>([&] { c.GetItem(index); });
+    EXPECT_EQ(e->Message(), "List index out of bounds (" + std::to_string(index) + ")");
+    EXPECT_STREQ(e->ClassName(), "EListError");
   }
   EXPECT_EQ(c.Count(), 1);
 }
@@ -70,12 +67,8 @@ TEST(Collection, FreeingAnItemRemovesItFromItsCollection) {
 
 TEST(Collection, CheckedCastRefusesAnotherClass) {
   TCollection c(TCollectionItem::StaticClass());
-  try {
-    CheckedCast<TNamedItem>(c.Add());
-    FAIL();
-  } catch (const EInvalidCast& e) {
-    EXPECT_EQ(e.Message(), "Invalid class typecast");
-  }
+  EXPECT_EQ(Thrown<EInvalidCast>([&] { CheckedCast<TNamedItem>(c.Add()); })->Message(),
+            "Invalid class typecast");
 }
 
 TEST(Collection, ClassReferencesKnowTheirAncestry) {

@@ -4,6 +4,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ TEST(Stream, CopyFromWholeSourceStartsAtItsBeginning) {
 TEST(Stream, CopyFromShortSourceFailsWithReadError) {
   TShortStream source("abc");
   TStringStream target;
-  try {
-    target.CopyFrom(&source, 0);
-    FAIL();
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), "Stream read error");
-  }
+  EXPECT_EQ(Thrown<EReadError>([&] { target.CopyFrom(&source, 0); })->Message(), "Stream read error");
 }
 
 TEST(Stream, ReadBufferFailsPastTheEnd) {

@@ -4,6 +4,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/Strings.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -30,12 +31,8 @@ TEST(Strings, StrToIntAcceptsDecimalIntegersOnly) {
   EXPECT_EQ(StrToInt("200"), 200);
   EXPECT_EQ(StrToInt("-7"), -7);
   for (const char* bad : {"", "2x0", "20 ", "99999999999", "0x10"}) {
-    try {
-      StrToInt(bad);
-      FAIL() << bad;
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), "'"s + bad + "' is not a valid integer value");
-    }
+    EXPECT_EQ(Thrown<EConvertError>([&] { StrToInt(bad); })->Message(),
+              "'"s + bad + "' is not a valid integer value");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "feeds/RSSParserUnit.h"
+#include "tests/TestSupport.h"
 #include "tests/feeds/ListedItems.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
@@ -157,12 +158,7 @@ TEST(ParseText, StreamThatDeliversTooLittleFailsWithTheListEmptied) {
   TStringStream good(Join({T, L, A}, true));
   parser.ParseText(&good);
   TShortStream bad(Join({T, L, A}, true));
-  try {
-    parser.ParseText(&bad);
-    FAIL();
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), "Stream read error");
-  }
+  EXPECT_EQ(Thrown<EReadError>([&] { parser.ParseText(&bad); })->Message(), "Stream read error");
   EXPECT_EQ(parser.ListedItems->Count(), 0);
 }
 

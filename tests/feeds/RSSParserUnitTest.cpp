@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feeds/RSSParserUnit.h"
+#include "tests/TestSupport.h"
 #include "tests/feeds/ListedItems.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
@@ -154,13 +155,9 @@ TEST(RSSParser, NilStreamIsRefusedAndChangesNothing) {
   TStringStream stream(Fixture("rss2_channel_image_items.xml"));
   parser.ParseStream(&stream);
   TdomDocument* document = parser.Document;
-  try {
-    parser.ParseStream(nullptr);
-    ADD_FAILURE();
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.ClassName(), "Exception");
-    EXPECT_EQ(e.Message(), "Cannot parse a nil stream");
-  }
+  const auto e = Thrown<Exception>([&] { parser.ParseStream(nullptr); });
+  EXPECT_STREQ(e->ClassName(), "Exception");
+  EXPECT_EQ(e->Message(), "Cannot parse a nil stream");
   EXPECT_EQ(parser.Document, document);
   EXPECT_EQ(Items(parser), (std::vector<Item>{Full(1), Full(2)}));
 }
@@ -175,12 +172,7 @@ public:
 TEST(RSSParser, FailureOfThePlainTextReadingLeavesParseStream) {
   TRSSParser parser(nullptr);
   ShortStream stream("not xml\n");
-  try {
-    parser.ParseStream(&stream);
-    ADD_FAILURE();
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), "Stream read error");
-  }
+  EXPECT_EQ(Thrown<EReadError>([&] { parser.ParseStream(&stream); })->Message(), "Stream read error");
   EXPECT_EQ(parser.Document, nullptr);
   EXPECT_TRUE(Items(parser).empty());
 }
@@ -226,19 +218,10 @@ TEST(RSSParser, ParseFileRefusesAnEmptyNameAndMissingFiles) {
   TRSSParser parser(nullptr);
   parser.ParseFile(FixturePath("item_title_only.xml"));
   TdomDocument* document = parser.Document;
-  try {
-    parser.ParseFile("");
-    ADD_FAILURE();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Must have a valid filename");
-  }
+  EXPECT_EQ(Thrown<Exception>([&] { parser.ParseFile(""); })->Message(), "Must have a valid filename");
   const std::string missing = FixturePath("no_such_feed.xml");
-  try {
-    parser.ParseFile(missing);
-    ADD_FAILURE();
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file " + missing);
-  }
+  EXPECT_EQ(Thrown<EFOpenError>([&] { parser.ParseFile(missing); })->Message(),
+            "Cannot open file " + missing);
   EXPECT_EQ(parser.Document, document);
   EXPECT_EQ(Items(parser), (std::vector<Item>{{"Title 1", "", ""}}));
 }

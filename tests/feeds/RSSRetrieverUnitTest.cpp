@@ -6,7 +6,8 @@
 #include "platform/base/Stream.h"
 #include "platform/http/IdException.h"
 #include "platform/http/IdHTTP.h"
-#include "tests/http/ScriptedServer.h"
+#include "testkit/ScriptedServer.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -53,13 +54,9 @@ TEST(RSSRetriever, PassesTheClientsFailureOnUnchangedWithTheErrorPageInTheStream
                           {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnews"}});
   TRSSRetriever retriever(nullptr);
   TMemoryStream failed;
-  try {
-    retriever.Retrieve(server.Url("/rss"), &failed);
-    FAIL() << "a 404 reply must fail";
-  } catch (const EIdProtocolReplyError& e) {
-    EXPECT_EQ(e.ReplyErrorCode(), 404);
-    EXPECT_EQ(e.Message(), "404 Not Found");
-  }
+  const auto e = Thrown<EIdProtocolReplyError>([&] { retriever.Retrieve(server.Url("/rss"), &failed); });
+  EXPECT_EQ(e->ReplyErrorCode(), 404);
+  EXPECT_EQ(e->Message(), "404 Not Found");
   EXPECT_EQ(Content(failed), "no feed..");
 
   // The next call sends a new request and succeeds like a first one.

@@ -9,7 +9,8 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
-#include "tests/http/ScriptedServer.h"
+#include "testkit/ScriptedServer.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -94,13 +95,9 @@ TEST_F(RSSSources, FailsWithoutARetrieverBeforeLookingAtAnySource) {
   TRSSSources sources(nullptr);
   for (int withSources : {0, 1}) {
     if (withSources != 0) AddSource(sources, "a", 0);
-    try {
-      sources.UpdateSources();
-      FAIL() << "no retriever must fail";
-    } catch (const Exception& e) {
-      EXPECT_STREQ(e.ClassName(), "Exception");
-      EXPECT_EQ(e.Message(), "No RSS Retriever Assigned");
-    }
+    const auto e = Thrown<Exception>([&] { sources.UpdateSources(); });
+    EXPECT_STREQ(e->ClassName(), "Exception");
+    EXPECT_EQ(e->Message(), "No RSS Retriever Assigned");
   }
   EXPECT_EQ(sources.RSSSourceList()->GetItem(0)->LastUpdated(), 0.0);
 }
@@ -266,12 +263,7 @@ TEST_F(RSSSources, EndsThePassWithAListErrorWhenTheHandlerRemovesSources) {
   AddSource(sources, "a", 0);
   AddSource(sources, "b", 0);
   sources.OnRSSDataRetrieved = [&sources](TRSSSources*, TStream*, std::string) { sources.RSSSourceList()->Clear(); };
-  try {
-    sources.UpdateSources();
-    FAIL() << "stamping a removed source must fail";
-  } catch (const EListError& e) {
-    EXPECT_EQ(e.Message(), "List index out of bounds (0)");
-  }
+  EXPECT_EQ(Thrown<EListError>([&] { sources.UpdateSources(); })->Message(), "List index out of bounds (0)");
 }
 
 // Counts how many copies of a handler are alive, so a test can see whether the running one
@@ -314,12 +306,7 @@ TEST_F(RSSSources, EndsThePassWithAClearErrorWhenTheHandlerClearsTheRetriever) {
   AddSource(sources, "a", 0);
   AddSource(sources, "b", 0);
   sources.OnRSSDataRetrieved = [&sources](TRSSSources*, TStream*, std::string) { sources.SetRetriever(nullptr); };
-  try {
-    sources.UpdateSources();
-    FAIL() << "fetching without a retriever must fail";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "No RSS Retriever Assigned");
-  }
+  EXPECT_EQ(Thrown<Exception>([&] { sources.UpdateSources(); })->Message(), "No RSS Retriever Assigned");
   EXPECT_EQ(retriever.fetched.size(), 1u);
   EXPECT_EQ(sources.RSSSourceList()->GetItem(0)->LastUpdated(), kDay);
   EXPECT_EQ(sources.RSSSourceList()->GetItem(1)->LastUpdated(), 0.0);
@@ -329,12 +316,8 @@ TEST_F(RSSSources, GetItemOutsideTheListFailsWithThePosition) {
   TRSSSources sources(nullptr);
   AddSource(sources, "a", 0);
   for (int index : {-1, 1}) {
-    try {
-      sources.RSSSourceList()->GetItem(index);
-      FAIL() << index;
-    } catch (const EListError& e) {
-      EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
-    }
+    EXPECT_EQ(Thrown<EListError>([&] { sources.RSSSourceList()->GetItem(index); })->Message(),
+              "List index out of bounds (" + std::to_string(index) + ")");
   }
 }
 
@@ -374,12 +357,8 @@ TEST_F(RSSSources, AssigningAListCopiesItsItemsIntoTheOwnedList) {
 TEST_F(RSSSources, AssigningNoListFailsAndChangesNothing) {
   TRSSSources sources(nullptr);
   AddSource(sources, "kept", 5);
-  try {
-    sources.SetRSSSourceList(nullptr);
-    FAIL() << "assigning nil must fail";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "Cannot assign a nil to a TRSSSourceCollection");
-  }
+  EXPECT_EQ(Thrown<EConvertError>([&] { sources.SetRSSSourceList(nullptr); })->Message(),
+            "Cannot assign a nil to a TRSSSourceCollection");
   ASSERT_EQ(sources.RSSSourceList()->Count(), 1);
   EXPECT_EQ(sources.RSSSourceList()->GetItem(0)->Site(), "kept");
 }

@@ -4,6 +4,7 @@
 
 #include "feeds/RssParserSupportUnit.h"
 #include "platform/base/Exception.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -24,13 +25,10 @@ public:
 TEST(ListedItemCollection, AcceptsTheListedItemClassAlone) {
   for (TCollectionItemClass refused :
        {TCollectionItem::StaticClass(), TOtherItem::StaticClass(), TDerivedItem::StaticClass()}) {
-    try {
-      TRSSListedItemCollection c(refused);
-      FAIL() << refused->name;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), "TRSSListedItemCollection only accepts TRSSListedItem collection Items.");
-      EXPECT_STREQ(e.ClassName(), "Exception");
-    }
+    const auto e = Thrown<Exception>([&] { TRSSListedItemCollection c(refused); });
+    EXPECT_EQ(e->Message(), "TRSSListedItemCollection only accepts TRSSListedItem collection Items.")
+        << refused->name;
+    EXPECT_STREQ(e->ClassName(), "Exception");
   }
   TRSSListedItemCollection c(TRSSListedItem::StaticClass());
   EXPECT_EQ(c.Count(), 0);
@@ -46,12 +44,8 @@ TEST(ListedItemCollection, AddsEmptyItemsInOrderAndChecksPositions) {
   EXPECT_EQ(c.GetItem(0), first);
   EXPECT_EQ(c.GetItem(1), second);
   for (int bad : {-1, 2}) {
-    try {
-      c.GetItem(bad);
-      FAIL();
-    } catch (const EListError& e) {
-      EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(bad) + ")");
-    }
+    EXPECT_EQ(Thrown<EListError>([&] { c.GetItem(bad); })->Message(),
+              "List index out of bounds (" + std::to_string(bad) + ")");
   }
   EXPECT_EQ(c.Count(), 2);
   c.Clear();

@@ -17,8 +17,8 @@
 #include "platform/base/Stream.h"
 #include "platform/http/IdException.h"
 #include "platform/http/IdHTTP.h"
+#include "testkit/ScriptedServer.h"
 #include "tests/http/LocalPorts.h"
-#include "tests/http/ScriptedServer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "platform/http/IdException.h"
 #include "platform/http/Socket.h"
+#include "testkit/ScriptedServer.h"
 #include "tests/http/LocalPorts.h"
-#include "tests/http/ScriptedServer.h"
 
 namespace {
 

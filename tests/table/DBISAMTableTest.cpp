@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "TableFixture.h"
+#include "testkit/SitesFile.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -224,11 +225,8 @@ TEST_F(TableTest, AMissingFieldFailsWithItsNameBehindTheTablesNameWhenItHasOne) 
       EXPECT_EQ(e->Message(), c.message);
     }
   }
-  try {
-    t->FieldByName("Updates");
-  } catch (const EDatabaseError& e) {
-    EXPECT_STREQ(e.ClassName(), "EDatabaseError");  // not an engine error
-  }
+  EXPECT_STREQ(Thrown<EDatabaseError>([&] { t->FieldByName("Updates"); })->ClassName(),
+               "EDatabaseError");  // not an engine error
   EXPECT_EQ(t->FindField("Updates"), nullptr);
 }
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "TableFixture.h"
 #include "platform/table/DBISAMTable.h"
+#include "testkit/SitesFile.h"
 
 namespace {
 

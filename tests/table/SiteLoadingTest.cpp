@@ -6,10 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "TableFixture.h"
 #include "feeds/RSSSourcesUnit.h"
 #include "platform/base/Paths.h"
 #include "platform/table/DBISAMTable.h"
+#include "testkit/SitesFile.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSource.h"
-#include "tests/table/TableFixture.h"
+#include "testkit/SitesFile.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "XmlTestSupport.h"
 #include "platform/xml/TreeWalker.h"
 #include "platform/xml/XmlExceptions.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ TEST(DomImplementation, FreesItsOwnDocumentsAndRefusesOthers) {
   EXPECT_EQ(first, nullptr);
   EXPECT_EQ(mine.impl->DocumentCount(), 1);
 
-  try {
-    mine.impl->freeDocument(foreign);
-    ADD_FAILURE();
-  } catch (const ENot_Found_Err& e) {
-    EXPECT_EQ(e.Message(), "Document not found error.");
-  }
+  EXPECT_EQ(Thrown<ENot_Found_Err>([&] { mine.impl->freeDocument(foreign); })->Message(), "Document not found error.");
   EXPECT_NE(foreign, nullptr);
   EXPECT_EQ(Shape(second), "b[]");
 }
@@ -92,22 +88,14 @@ TEST(DomDocument, CreatesAndFreesItsOwnWalkersOnly) {
   XmlFixture f;
   TdomDocument* doc = f.Parse("<a/>");
   TdomDocument* otherDoc = f.Parse("<b/>");
-  try {
-    doc->createTreeWalker(nullptr, 31, nullptr, true);
-    ADD_FAILURE();
-  } catch (const ENot_Supported_Err& e) {
-    EXPECT_EQ(e.Message(), "Not supported error.");
-  }
+  EXPECT_EQ(Thrown<ENot_Supported_Err>([&] { doc->createTreeWalker(nullptr, 31, nullptr, true); })->Message(),
+            "Not supported error.");
 
   TdomTreeWalker* walker = doc->createTreeWalker(doc->lastChild(), 31, nullptr, true);
   EXPECT_EQ(walker->root(), doc->documentElement());
   EXPECT_EQ(walker->currentNode(), walker->root());
-  try {
-    otherDoc->freeTreeWalker(walker);
-    ADD_FAILURE();
-  } catch (const EWrong_Document_Err& e) {
-    EXPECT_EQ(e.Message(), "Wrong document error.");
-  }
+  EXPECT_EQ(Thrown<EWrong_Document_Err>([&] { otherDoc->freeTreeWalker(walker); })->Message(),
+            "Wrong document error.");
   EXPECT_NE(walker, nullptr);
   doc->freeTreeWalker(walker);
   EXPECT_EQ(walker, nullptr);

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <time.h>
-
-#include <algorithm>
 #include <fstream>
-#include <limits>
 #include <string>
 
 #include "XmlTestSupport.h"
+#include "platform/xml/XmlDeclaration.h"
 #include "platform/xml/XmlExceptions.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -209,13 +207,9 @@ class NotWellFormed : public testing::TestWithParam<BadCase> {};
 
 TEST_P(NotWellFormed, RaisesParserErrorAndLeavesNoDocument) {
   XmlFixture f;
-  try {
-    f.Parse(GetParam().bytes);
-    ADD_FAILURE() << "parsed";
-  } catch (const EParserException& e) {
-    EXPECT_STREQ(e.ClassName(), "EParserException");
-    EXPECT_EQ(e.Message(), "Parser error.");
-  }
+  const auto e = Thrown<EParserException>([&] { f.Parse(GetParam().bytes); });
+  EXPECT_STREQ(e->ClassName(), "EParserException");
+  EXPECT_EQ(e->Message(), "Parser error.");
   EXPECT_EQ(f.impl->DocumentCount(), 0);
 }
 
@@ -251,40 +245,22 @@ TEST(XmlToDomParser, StandaloneIsHeededInAnyEncoding) {
   }
 }
 
-// The processor time this thread spends in f, the least of a few runs: the least is the run that
-// the rest of the machine disturbed least.
-template <typename F>
-double LeastCpuSeconds(F f, int runs) {
-  double least = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < runs; ++i) {
-    timespec start{}, end{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-    f();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    least = std::min(least, double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9);
-  }
-  return least;
-}
-
 TEST(XmlToDomParser, LongTextArrivingAByteAtATimeIsSearchedOnce) {
   // Neither the search for the declaration's '>' nor the one for its end starts over with every
-  // byte. Ten times the text, a byte at a time, then takes about ten times as long; searching
-  // from the start again would take about a hundred times as long.
-  auto parse = [](const std::string& bytes) {
+  // byte. Ten times the text, a byte at a time, then costs about ten times the bytes searched;
+  // searching from the start again would cost about a hundred times as many.
+  auto searched = [](const std::string& bytes) {
     XmlFixture f;
+    const size_t before = DeclarationBytesSearched();
     EXPECT_THROW(f.Parse(bytes, 1), EParserException);
+    return DeclarationBytesSearched() - before;
   };
   for (const std::string head : {"", "<?xml version='1>'"}) {
     SCOPED_TRACE(head);
-    const std::string small = head + std::string(24 * 1024, 'x');
-    const std::string large = head + std::string(240 * 1024, 'x');
-    double smallTime = std::numeric_limits<double>::infinity();
-    double largeTime = smallTime;
-    for (int turn = 0; turn < 3; ++turn) {
-      smallTime = std::min(smallTime, LeastCpuSeconds([&] { parse(small); }, 3));
-      largeTime = std::min(largeTime, LeastCpuSeconds([&] { parse(large); }, 1));
-    }
-    EXPECT_LT(largeTime, 30 * smallTime) << "small " << smallTime << " s, large " << largeTime << " s";
+    const size_t small = searched(head + std::string(4 * 1024, 'x'));
+    const size_t large = searched(head + std::string(40 * 1024, 'x'));
+    EXPECT_GE(small, 4u * 1024);  // each byte was looked at
+    EXPECT_LE(large, 11 * small) << "small " << small << " bytes, large " << large << " bytes";
   }
 }
 
@@ -323,12 +299,7 @@ TEST(XmlToDomParser, FileThatCannotBeOpenedRaisesFOpenError) {
   XmlFixture f;
   for (const std::string& name : {std::string(TARVIS_TEST_DATA) + "/xml/no_such_file.xml",
                                  std::string(TARVIS_TEST_DATA) + "/xml"}) {
-    try {
-      f.parser->fileToDom(name);
-      ADD_FAILURE() << name;
-    } catch (const EFOpenError& e) {
-      EXPECT_EQ(e.Message(), "Cannot open file " + name);
-    }
+    EXPECT_EQ(Thrown<EFOpenError>([&] { f.parser->fileToDom(name); })->Message(), "Cannot open file " + name);
   }
   EXPECT_EQ(f.impl->DocumentCount(), 0);
 }

@@ -1,37 +1,13 @@
 #pragma once
-// SQLite files for table tests: a temporary folder that removes itself, and a few statements run
-// through a connection of the test's own (the way another program would reach the file).
+// Site tables written and read the way another program would reach the file: a few statements run
+// through a SQLite connection of the caller's own, not through the table engine under test.
 
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvis-table-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The folder, ending with '/'.
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + name; }
-
-private:
-  std::string path_;
-};
+#include "testkit/TempFolder.h"
 
 // A connection of the test's own, creating the file when needed.
 class TestConnection {
@@ -79,15 +55,4 @@ inline void MakeSitesTable(const TempFolder& folder, const std::string& statemen
   TestConnection c(folder.File("Sites.DAT"));
   c.Exec(kSitesSchema);
   if (!statements.empty()) c.Exec(statements);
-}
-
-// Runs f, which is to throw E, and answers what it threw (nothing when it threw nothing).
-template <typename E, typename F>
-std::optional<E> Thrown(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e;
-  }
-  return std::nullopt;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A scripted HTTP server on the loopback interface for tests: it accepts one connection per
+// A scripted HTTP server on the loopback interface for tests and benchmarks: it accepts one connection per
 // scripted exchange, records the raw request bytes, answers with raw reply bytes (whole or in
 // small pieces) and closes. Every wait is bounded, so a client that misbehaves fails its test
 // instead of hanging the suite; the server stops by itself at the end of its script.
