@@ -758,7 +758,7 @@ TEST_F(TableTest, AnotherProgramsChangesNeverMakeAnOperationActOnAnotherRecord) 
     }
     TestConnection(folder.File("Sites.DAT")).Exec(c.change);
     const auto e = Thrown<EDBISAMEngineError>([&] { c.steps(*t); });
-    EXPECT_EQ(e.has_value(), c.recordGone);
+    EXPECT_EQ(static_cast<bool>(e), c.recordGone);
     if (e) {
       EXPECT_EQ(e->ErrorCode(), DBISAM_RECORDGONE);
     }
