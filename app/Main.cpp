@@ -82,6 +82,14 @@ void TNewsCollection::Clear() {
   }
 }
 
+size_t TNewsCollection::TextCapacity() const {
+  size_t room = 0;
+  const auto add = [&room](const TNewsItem* item) { room += item->Title.capacity() + item->Link.capacity(); };
+  for (int i = 0; i < Count(); ++i) add(GetItem(i));
+  for (const TNewsItem* item : spare_) add(item);
+  return room;
+}
+
 TNewsItem* TNewsCollection::GetItem(int index) const {
   return static_cast<TNewsItem*>(TCollection::GetItem(index));
 }

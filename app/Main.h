@@ -50,6 +50,8 @@ public:
   // Removes every record. The records removed wait to be added again; those that were waiting
   // and not added since are freed, so that what is kept never outgrows the list's last fill.
   void Clear();
+  // The room the records' texts take, records waiting to be handed out again included.
+  size_t TextCapacity() const;
 
 private:
   std::vector<TNewsItem*> spare_;
