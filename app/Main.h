@@ -37,7 +37,7 @@ public:
 
 // Emptied at every Update and filled again at once, the list keeps the records it empties and
 // hands them out again as new ones: a record then costs no allocation, and its strings reuse
-// their room.
+// their room. A record whose title or link outgrew ordinary headlines is freed rather than kept.
 class TNewsCollection : public TCollection {
 public:
   TNewsCollection() : TCollection(TNewsItem::StaticClass()) {}
