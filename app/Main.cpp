@@ -15,6 +15,7 @@
 #include "feeds/RSSSourcesUnit.h"
 #include "platform/base/Component.h"
 #include "platform/base/Strings.h"
+#include "platform/base/SystemMemory.h"
 #include "platform/table/DBISAMTable.h"
 #include "platform/ui/Anchors.h"
 #include "platform/ui/Application.h"
@@ -42,6 +43,16 @@ constexpr const char* kLayoutSourceURL = "http://www.example.com/news/headlines.
 constexpr const char* kLayoutSourceSite = "Example";
 
 enum { kExitPicture, kUpdatePicture, kOptionsPicture };
+
+// The most room a record's title or link may hold for the record to be kept for the next Update:
+// enough for the headlines and links of ordinary feeds, so that refilling the list allocates
+// nothing, and no more, so that one Update of huge titles does not leave every later one holding
+// their room.
+constexpr size_t kKeptTextRoom = 256;
+
+// Text room of the records far beyond what an Update of ordinary feeds needs (the tree holds as
+// much text again): giving it up is worth asking the system to take memory back.
+constexpr size_t kMuchNewsText = 8 * 1024 * 1024;
 
 template <typename T>
 T* Named(T* object, const char* name) {
@@ -78,8 +89,22 @@ void TNewsCollection::Clear() {
   while (Count() > 0) {
     TNewsItem* item = GetItem(Count() - 1);
     RemoveItem(item);
-    spare_.push_back(item);
+    // A record whose texts outgrew ordinary headlines is not kept: its room would outlast the
+    // Update that needed it, and the record itself lies among that room.
+    if (item->Title.capacity() > kKeptTextRoom || item->Link.capacity() > kKeptTextRoom) {
+      delete item;
+    } else {
+      spare_.push_back(item);
+    }
   }
+}
+
+size_t TNewsCollection::TextCapacity() const {
+  size_t room = 0;
+  const auto add = [&room](const TNewsItem* item) { room += item->Title.capacity() + item->Link.capacity(); };
+  for (int i = 0; i < Count(); ++i) add(GetItem(i));
+  for (const TNewsItem* item : spare_) add(item);
+  return room;
 }
 
 TNewsItem* TNewsCollection::GetItem(int index) const {
@@ -220,8 +245,12 @@ void TfrmMain::FormCreate(QObject*) {
 }
 
 void TfrmMain::btnUpdateClick(QObject*) {
+  const bool heldMuch = NewsList->TextCapacity() > kMuchNewsText;
   tvList->Clear();
   NewsList->Clear();
+  // The tree and the records of an Update of huge headlines, once given up, would otherwise stay
+  // with the allocator for the rest of the run.
+  if (heldMuch) ReturnFreeMemory();
   RootNode = tvList->Add("Tarvis");
   rssSources->UpdateSources();
 }

@@ -37,7 +37,7 @@ public:
 
 // Emptied at every Update and filled again at once, the list keeps the records it empties and
 // hands them out again as new ones: a record then costs no allocation, and its strings reuse
-// their room.
+// their room. A record whose title or link outgrew ordinary headlines is freed rather than kept.
 class TNewsCollection : public TCollection {
 public:
   TNewsCollection() : TCollection(TNewsItem::StaticClass()) {}
@@ -50,6 +50,8 @@ public:
   // Removes every record. The records removed wait to be added again; those that were waiting
   // and not added since are freed, so that what is kept never outgrows the list's last fill.
   void Clear();
+  // The room the records' texts take, records waiting to be handed out again included.
+  size_t TextCapacity() const;
 
 private:
   std::vector<TNewsItem*> spare_;

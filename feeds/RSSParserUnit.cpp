@@ -8,6 +8,7 @@
 
 #include "platform/base/Stream.h"
 #include "platform/base/Strings.h"
+#include "platform/base/SystemMemory.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/XmlToDomParser.h"
 
@@ -17,6 +18,13 @@ namespace {
 // sections. The set has always run from type 0, which no parsed node has; it stays in.
 constexpr TdomWhatToShow kItemWalkWhatToShow =
     ShowType(ntUnknown) | SHOW_ELEMENT | SHOW_ATTRIBUTE | SHOW_TEXT | SHOW_CDATA_SECTION;
+
+// A parse this large leaves, once given up, more freed memory than the allocator should keep for
+// good: an input of a megabyte, whose document takes more, or a list of many items, each a record
+// of its own however short the input. Smaller parses go without asking the system to take memory
+// back, which would cost more than reading an ordinary feed.
+constexpr int64_t kLargeInput = 1 << 20;
+constexpr int kManyItems = 8192;
 
 bool IsFieldKind(TRSSTag kind) { return kind >= rtTitle && kind <= rtDescription; }
 
@@ -216,7 +224,16 @@ void TRSSParser::ParseFile(const std::string& fileName) {
 
 void TRSSParser::ParseStream(TStream* stream) {
   if (stream == nullptr) throw Exception("Cannot parse a nil stream");
+  const bool lastWasLarge = lastInputSize_ > kLargeInput || ListedItems->Count() > kManyItems;
   if (Document != nullptr) XmlParser->DOMImpl()->freeDocument(Document);
+  lastInputSize_ = stream->Size();
+  // What a large parse held goes back to the system once an ordinary one follows, rather than
+  // staying with the allocator for the rest of the run; a large one next reuses it. The items go
+  // with their document here, as either reading below empties the list first.
+  if (lastWasLarge && lastInputSize_ <= kLargeInput) {
+    ListedItems->Clear();
+    ReturnFreeMemory();
+  }
   try {
     Document = XmlParser->streamToDom(stream);
     ParseDocument();

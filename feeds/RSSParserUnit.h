@@ -2,6 +2,7 @@
 // The feed parser: reads a fetched document as RSS-family XML or, failing that, as the
 // plain-text headline format, into ListedItems.
 
+#include <cstdint>
 #include <string>
 
 #include "feeds/RssParserSupportUnit.h"
@@ -40,7 +41,8 @@ public:
   // DomImplementation until the parser is destroyed.
   virtual void ParseFile(const std::string& fileName);
   // Reads a stream as XML or, when that fails for whatever reason, as plain text; frees the
-  // previous document first.
+  // previous document first. When the previous parse was large and this stream is not, the
+  // memory the previous one held goes back to the system.
   virtual void ParseStream(TStream* stream);
 
   TXmlToDomParser* XmlParser = nullptr;
@@ -54,4 +56,6 @@ private:
 
   // The filter holds nothing of a walk, so one serves every walk of the parser.
   TRSSFilter filter_;
+  // The size of the stream ParseStream read last.
+  int64_t lastInputSize_ = 0;
 };

@@ -5,6 +5,10 @@
 //    the fresh process after it.
 // 2. The double-click lookup of the last headline in a tree of 10,000 headlines next to one of
 //    1,000 (target: at most linear growth, 10 times the headlines in at most 12 times the time).
+// 3. Memory after one Update of 2,000 headlines with 50 KB titles (from one feed, and from 100
+//    feeds of 20) and then an ordinary Update (20 sites x 100 items), in a fresh process, next to
+//    two ordinary Updates in another: the records' text room at most 4 times their text plus
+//    1 MB, and the resident set at most 32 MB above the ordinary one.
 // Rounds run in turns; each side's median counts.
 
 #include <QApplication>
@@ -35,6 +39,10 @@ constexpr int kSites = 100;
 constexpr int kItems = 100;
 constexpr int kRuns = 15;
 constexpr int kColdRounds = 9;
+constexpr int kHugeItems = 2000;
+constexpr size_t kHugeTitleBytes = 50 * 1024;
+constexpr int kOrdinarySites = 20;
+constexpr int kMemoryRounds = 3;
 
 std::string Document(int items) {
   std::string xml = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Bench</title>"
@@ -49,6 +57,18 @@ std::string Document(int items) {
   return xml + "</channel></rss>\n";
 }
 
+// A broken or hostile feed: every title is kHugeTitleBytes long.
+std::string HugeTitlesDocument(int items) {
+  std::string title;
+  while (title.size() < kHugeTitleBytes) title += "A headline that goes on and on ";
+  title.resize(kHugeTitleBytes);
+  std::string xml = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Huge</title>\n";
+  for (int i = 0; i < items; ++i) {
+    xml += "<item><title>" + title + "</title><link>http://huge.example/" + std::to_string(i) + "</link></item>\n";
+  }
+  return xml + "</channel></rss>\n";
+}
+
 // A server that answers every connection with the same document, for as many as asked.
 std::unique_ptr<TScriptedServer> Server(const std::string& body, int connections) {
   TScriptedExchange exchange;
@@ -59,10 +79,10 @@ std::unique_ptr<TScriptedServer> Server(const std::string& body, int connections
                                            std::chrono::minutes(5));
 }
 
-void FillSources(TRSSSources* sources, const TScriptedServer& server) {
+void FillSources(TRSSSources* sources, const TScriptedServer& server, int sites = kSites) {
   TRSSSourceCollection* list = sources->RSSSourceList();
   list->Clear();
-  for (int i = 0; i < kSites; ++i) {
+  for (int i = 0; i < sites; ++i) {
     TRSSSourceItem* item = list->Add();
     item->SetSite("Site " + std::to_string(i));
     item->SetURL(server.Url("/feed/" + std::to_string(i)));
@@ -109,6 +129,65 @@ void ColdChild(TfrmMain& form, bool update) {
     if (baseline.parsed != kSites * kItems) std::exit(1);
   }
   ReportFigure("peak_mb", PeakResidentBytes() / 1e6);
+}
+
+// One Update from a server of its own, which is gone afterwards with its copy of the documents.
+void UpdateFrom(TfrmMain& form, const std::string& body, int sites) {
+  auto server = Server(body, sites);
+  FillSources(form.rssSources, *server, sites);
+  form.btnUpdateClick(nullptr);
+}
+
+// Child mode: an Update of the huge titles from hugeSites feeds (or, for 0, an ordinary Update),
+// then an ordinary one; the resident memory and the records' text room and text after it.
+void AfterHugeChild(TfrmMain& form, int hugeSites) {
+  const std::string ordinary = Document(kItems);
+  if (hugeSites > 0) {
+    UpdateFrom(form, HugeTitlesDocument(kHugeItems / hugeSites), hugeSites);
+    if (form.News()->Count() != kHugeItems) std::exit(1);
+  } else {
+    UpdateFrom(form, ordinary, kOrdinarySites);
+  }
+  UpdateFrom(form, ordinary, kOrdinarySites);
+  const TNewsCollection& news = *form.News();
+  if (news.Count() != kOrdinarySites * kItems) std::exit(1);
+  size_t text = 0;
+  for (int i = 0; i < news.Count(); ++i) text += news.GetItem(i)->Title.size() + news.GetItem(i)->Link.size();
+  ReportFigure("rss_mb", ResidentBytes() / 1e6);
+  ReportFigure("room_mb", static_cast<double>(news.TextCapacity()) / 1e6);
+  ReportFigure("text_mb", static_cast<double>(text) / 1e6);
+}
+
+void AfterHugeBench() {
+  const std::string self = SelfPath();
+  const int hugeSites[] = {1, 100};
+  std::vector<double> room[2], text[2];
+  const auto resident = [&](int side) {
+    const TFreshRun run = RunFresh(self, {"--after-huge", std::to_string(side < 0 ? 0 : hugeSites[side])});
+    if (side >= 0) {
+      room[side].push_back(FigureOf(run, "room_mb"));
+      text[side].push_back(FigureOf(run, "text_mb"));
+    }
+    return FigureOf(run, "rss_mb");
+  };
+  const std::vector<double> rss = MediansInTurns(kMemoryRounds, {
+      [&] { return resident(-1); },
+      [&] { return resident(0); },
+      [&] { return resident(1); },
+  });
+  std::printf("an ordinary Update (%d sites x %d items) after one of %d headlines with %zu KB titles,\n",
+              kOrdinarySites, kItems, kHugeItems, kHugeTitleBytes / 1024);
+  std::printf("  in a fresh process, medians of %d rounds in turns; after two ordinary Updates instead: %.1f MB\n",
+              kMemoryRounds, rss[0]);
+  for (int side = 0; side < 2; ++side) {
+    const double r = Median(room[side]);
+    const double t = Median(text[side]);
+    std::printf("  the huge titles from %d feed(s): records' text room %.2f MB for %.2f MB of text, resident %.1f MB\n",
+                hugeSites[side], r, t, rss[1 + side]);
+    std::printf("    target: text room <= 4 x text + 1 MB: %s\n", r <= 4 * t + 1 ? "met" : "NOT met");
+    const double above = rss[1 + side] - rss[0];
+    std::printf("    target: resident <= ordinary + 32 MB: %+.1f MB, %s\n", above, above <= 32 ? "met" : "NOT met");
+  }
 }
 
 void UpdateBench(TfrmMain& form) {
@@ -217,7 +296,12 @@ int main(int argc, char** argv) {
     ColdChild(form, std::strcmp(argv[2], "update") == 0);
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--after-huge") == 0) {
+    AfterHugeChild(form, std::atoi(argv[2]));
+    return 0;
+  }
   UpdateBench(form);
   LookupBench(form);
+  AfterHugeBench();
   return 0;
 }

@@ -14,6 +14,11 @@
 // process; the large document, ParseStream at most 1.5 x the minimal reader in a fresh process,
 // and the resident set growing by at most 3 x the document's size.
 //
+// And what one huge feed leaves behind: one parser reads a feed of 400,000 items (about 73 MB),
+// then 500 ordinary feeds, each document in a stream of its own as an Update fetches it, in a
+// fresh process; target: the resident set at most 64 MB above the process's start. The same
+// ordinary feeds without the huge one are printed for reference.
+//
 //   parse_xml_bench [rounds]      rounds defaults to 7
 
 #include <expat.h>
@@ -38,6 +43,9 @@ namespace {
 constexpr int kSmallFeeds = 10000;
 constexpr size_t kSmallFeedBytes = 20 * 1024;
 constexpr int kLargeItems = 100000;
+constexpr int kHugeItems = 400000;
+constexpr int kFeedsAfterHuge = 500;
+constexpr double kMostLeftAfterHuge = 64e6;
 
 // ---- Documents ------------------------------------------------------------------------------
 
@@ -418,12 +426,71 @@ void PrintGrowth(const Figures& f) {
               f.growth[kBare] / 1e6);
 }
 
+// ---- What a huge feed leaves behind ----------------------------------------------------------
+
+// The huge feed as a fetch delivers it: its stream presized as for a reply of known length, then
+// written a piece at a time.
+std::unique_ptr<TMemoryStream> HugeFeed() {
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->Reserve(8 * 1024 * 1024);
+  std::string piece = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Huge</title>\n";
+  for (int n = 0; n < kHugeItems; ++n) {
+    const std::string id = std::to_string(100000 + n);
+    piece += "<item><title>Headline " + id + " on the events of the day</title><link>http://news.example.org/2026/" +
+             id + ".html</link><description>Story " + id + ", told in a few words.</description></item>\n";
+    if (piece.size() >= 64 * 1024) {
+      stream->WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
+      piece.clear();
+    }
+  }
+  piece += "</channel></rss>\n";
+  stream->WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
+  return stream;
+}
+
+// Child mode: the huge feed (or none) and then the ordinary feeds through one parser; reports the
+// growth of the resident set since the start of this process, and the huge feed's size.
+int AfterHugeChild(bool huge) {
+  const double start = ResidentBytes();
+  TRSSParser parser(nullptr);
+  if (huge) {
+    const std::unique_ptr<TMemoryStream> stream = HugeFeed();
+    parser.ParseStream(stream.get());
+    if (parser.ListedItems->Count() != kHugeItems) std::abort();
+    ReportFigure("huge_bytes", static_cast<double>(stream->Size()));
+  }
+  for (int i = 0; i < kFeedsAfterHuge; ++i) {
+    const std::unique_ptr<TMemoryStream> stream = InStream(MakeFeed(i, kSmallFeedBytes, 0));
+    parser.ParseStream(stream.get());
+  }
+  ReportFigure("left", ResidentBytes() - start);
+  return 0;
+}
+
+bool AfterHugeBench(int rounds) {
+  std::vector<double> hugeBytes;
+  const auto left = [&](bool huge) {
+    const TFreshRun run = RunFresh(SelfPath(), {"--after-huge", huge ? "huge" : "ordinary"});
+    if (huge) hugeBytes.push_back(FigureOf(run, "huge_bytes"));
+    return FigureOf(run, "left");
+  };
+  const std::vector<double> m = MediansInTurns(rounds, {[&] { return left(false); }, [&] { return left(true); }});
+  std::printf("one parser, a feed of %d items (%.1f MB) and then %d ordinary feeds, each in a fresh process:\n",
+              kHugeItems, Median(hugeBytes) / 1e6, kFeedsAfterHuge);
+  std::printf("  resident set above the process's start: %.1f MB; the ordinary feeds alone %.1f MB\n",
+              m[1] / 1e6, m[0] / 1e6);
+  const bool holds = m[1] <= kMostLeftAfterHuge;
+  std::printf("  target resident set <= %.0f MB above the start: %s\n", kMostLeftAfterHuge / 1e6, Holds(holds));
+  return holds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) {
     return FreshChild(std::strcmp(argv[2], "small") == 0, static_cast<Reader>(std::atoi(argv[3])));
   }
+  if (argc == 3 && std::strcmp(argv[1], "--after-huge") == 0) return AfterHugeChild(std::strcmp(argv[2], "huge") == 0);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   std::printf(
       "Feed reading: ParseStream vs. a minimal expat reader of the same items and a bare expat pass;\n"
@@ -467,6 +534,7 @@ int main(int argc, char** argv) {
       allHold = allHold && timeHolds && memoryHolds;
     }
   }
+  allHold = AfterHugeBench(std::min(rounds, 3)) && allHold;
   std::printf("all targets %s\n", allHold ? "hold" : "do not hold");
   return 0;
 }

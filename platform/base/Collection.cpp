@@ -5,6 +5,13 @@
 
 #include "platform/base/Strings.h"
 
+namespace {
+
+// Room in the list for this many items outlives Clear.
+constexpr size_t kKeptCapacity = 4096;
+
+}  // namespace
+
 TCollectionItemClass TCollectionItem::StaticClass() {
   static const TCollectionItemClassInfo info{
       "TCollectionItem", nullptr, [](TCollection* c) -> TCollectionItem* { return new TCollectionItem(c); }};
@@ -40,6 +47,8 @@ TCollectionItem* TCollection::GetItem(int index) const {
 
 void TCollection::Clear() {
   while (!items_.empty()) delete items_.back();
+  // The list of a huge fill is not kept for the ordinary ones that follow.
+  if (items_.capacity() > kKeptCapacity) std::vector<TCollectionItem*>().swap(items_);
 }
 
 void TCollection::Delete(int index) { delete GetItem(index); }

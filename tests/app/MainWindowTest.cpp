@@ -378,6 +378,24 @@ TEST_F(MainWindowTest, RecordsAddedAfterTheListIsEmptiedStartEmpty) {
   }
 }
 
+TEST_F(MainWindowTest, RecordsOfHugeTitlesLeaveNoRoomToTheNextFill) {
+  TNewsCollection list;
+  const std::string hugeTitle(50 * 1024, 'x');
+  for (int i = 0; i < 4; ++i) {
+    TNewsItem* news = list.Add();
+    news->Title = hugeTitle;
+    news->Link = "http://records.example/" + std::to_string(i);
+  }
+  list.Clear();
+  EXPECT_LT(list.TextCapacity(), 1024u);
+  for (int i = 0; i < 4; ++i) {
+    TNewsItem* news = list.Add();
+    EXPECT_EQ(news->Title, "");
+    news->Title = "An ordinary headline " + std::to_string(i);
+  }
+  EXPECT_LT(list.TextCapacity(), 1024u);
+}
+
 TEST_F(MainWindowTest, TheNewsListRefusesAnIndexOutOfBounds) {
   TNewsCollection list;
   list.Add();

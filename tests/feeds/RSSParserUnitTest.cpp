@@ -150,6 +150,28 @@ TEST(RSSParser, SecondParseStreamFreesTheFirstDocument) {
   EXPECT_EQ(parser.DomImplementation->DocumentCount(), 1);
 }
 
+// After a large feed the parser gives the memory it held back before reading an ordinary one.
+TEST(RSSParser, FeedsAfterLargeOnesListOnlyTheirOwnItems) {
+  std::string large = "<rss><channel>";
+  for (int n = 1; n <= 10000; ++n) {
+    const Item item = Full(n);
+    large += "<item><title>" + item.title + "</title><link>" + item.link + "</link><description>" +
+             item.description + "</description></item>\n";
+  }
+  large += "</channel></rss>";
+  TRSSParser parser(nullptr);
+  for (int round = 0; round < 2; ++round) {
+    TStringStream stream(large);
+    parser.ParseStream(&stream);
+    ASSERT_EQ(parser.ListedItems->Count(), 10000);
+    EXPECT_EQ(Items(parser).back(), Full(10000));
+  }
+  TStringStream ordinary(Fixture("item_title_only.xml"));
+  parser.ParseStream(&ordinary);
+  EXPECT_EQ(Items(parser), (std::vector<Item>{{"Title 1", "", ""}}));
+  EXPECT_EQ(parser.DomImplementation->DocumentCount(), 1);
+}
+
 TEST(RSSParser, NilStreamIsRefusedAndChangesNothing) {
   TRSSParser parser(nullptr);
   TStringStream stream(Fixture("rss2_channel_image_items.xml"));
