@@ -121,10 +121,12 @@ make_sites() {
     \"URL\" VARCHAR(250), \"Update\" INTEGER, \"Active\" BOOLEAN); $2"
 }
 
-# --- the X server, on a display number it chooses itself
+# --- the X server, on a display number it chooses itself. Without -noreset it starts over each
+# time its last client leaves, as between two steps, and a program that connects meanwhile is
+# turned away (seen as a failed start about once in ten runs on a loaded machine).
 mkdir -p "$work/bin" "$work/elsewhere" "$work/fakebin"
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 if ! wait_until 10 test -s "$work/display"; then
