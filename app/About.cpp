@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-
 #include <algorithm>
 #include <initializer_list>
 
@@ -40,8 +39,7 @@ QLabel* FittedLabel(QWidget* parent, int left, int top, const QString& caption) 
   return label;
 }
 
-THyperLabel* LinkLabel(QWidget* parent, int left, int top, const QString& caption,
-                       const std::string& url) {
+THyperLabel* LinkLabel(QWidget* parent, int left, int top, const QString& caption, const std::string& url) {
   auto* label = new THyperLabel(parent);
   QFont font = SansSerif(11);
   font.setUnderline(true);
@@ -62,8 +60,7 @@ TdlgAbout::TdlgAbout(QWidget* owner) : QDialog(owner) {
   Q_INIT_RESOURCE(about);
 
   setWindowTitle(QStringLiteral("About"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(345, 312);
   setFont(SansSerif(11));
 
@@ -84,10 +81,9 @@ TdlgAbout::TdlgAbout(QWidget* owner) : QDialog(owner) {
 
   Copyright = FittedLabel(Panel1, 8, 111, QStringLiteral("Copyright 2026"));
 
-  Comments = new QLabel(
-      QStringLiteral("Reads the RSS feeds of the sites that you list and shows their "
-                     "headlines in a tree, one branch per site."),
-      Panel1);
+  Comments = new QLabel(QStringLiteral("Reads the RSS feeds of the sites that you list and shows their "
+                                       "headlines in a tree, one branch per site."),
+                        Panel1);
   Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Comments->setWordWrap(true);
   Comments->move(8, 146);
@@ -97,16 +93,14 @@ TdlgAbout::TdlgAbout(QWidget* owner) : QDialog(owner) {
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
 
-  Label1 = new QLabel(
-      QStringLiteral("Tarvis is free to copy and to share. It comes with no warranty of any "
-                     "kind. Ideas and reports of faults are welcome by mail."),
-      Panel1);
+  Label1 = new QLabel(QStringLiteral("Tarvis is free to copy and to share. It comes with no warranty of any "
+                                     "kind. Ideas and reports of faults are welcome by mail."),
+                      Panel1);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label1->setWordWrap(true);
   Label1->setGeometry(7, 199, 313, 51);
 
-  HyperLabel1 = LinkLabel(Panel1, 100, 111, QStringLiteral("Mira Holt"),
-                          "mailto:mira.holt@example.org");
+  HyperLabel1 = LinkLabel(Panel1, 100, 111, QStringLiteral("Mira Holt"), "mailto:mira.holt@example.org");
   HyperLabel2 = LinkLabel(Panel1, 8, 127, QStringLiteral("http://www.example.org/tarvis/"),
                           "http://www.example.org/tarvis/");
 

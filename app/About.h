@@ -13,7 +13,7 @@ class THyperLabel;
 class TdlgAbout : public QDialog {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgAbout(QWidget* owner);
 
   QFrame* Panel1;
@@ -29,13 +29,13 @@ public:
 
   void setVisible(bool visible) override;
 
-public slots:
+ public slots:
   void reject() override;
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   // Fits the labels to their captions and puts in the pictures. The dialog is created at
   // start-up and mostly shown much later or never, so this waits until it is first shown:
   // fitting the labels loads the dialog's own fonts, which nothing else in the program uses.

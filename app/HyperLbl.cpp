@@ -5,9 +5,7 @@
 
 #include "platform/ui/OpenLink.h"
 
-QColor ColorToQColor(TColor color) {
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
+QColor ColorToQColor(TColor color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 TColor QColorToColor(const QColor& color) {
   return color.red() | (color.green() << 8) | (color.blue() << 16);
@@ -33,9 +31,7 @@ THyperLabel::THyperLabel(QWidget* owner) : QLabel(owner) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-TColor THyperLabel::FontColor() const {
-  return QColorToColor(palette().color(QPalette::WindowText));
-}
+TColor THyperLabel::FontColor() const { return QColorToColor(palette().color(QPalette::WindowText)); }
 
 void THyperLabel::SetFontColor(TColor value) {
   if (value == FontColor()) return;

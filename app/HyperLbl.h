@@ -4,7 +4,6 @@
 // released over it.
 
 #include <QLabel>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,10 +21,10 @@ TColor QColorToColor(const QColor& color);
 class THyperLabel : public QLabel {
   Q_OBJECT
 
-public:
+ public:
   using TNotifyEvent = std::function<void(QObject* Sender)>;
-  using TMouseEvent = std::function<void(QObject* Sender, Qt::MouseButton Button,
-                                         Qt::KeyboardModifiers Shift, int X, int Y)>;
+  using TMouseEvent =
+      std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
 
   explicit THyperLabel(QWidget* owner);
 
@@ -49,7 +48,7 @@ public:
   bool Pressed = false;
   bool MouseInside = false;
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -57,7 +56,7 @@ protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
-private:
+ private:
   void MouseEntered();
   void MouseLeft();
 

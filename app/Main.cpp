@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
-
 #include <new>
 
 #include "app/About.h"
@@ -118,8 +117,10 @@ const TNewsItem* FindNews(const TNewsCollection& list, int nodeIndex) {
   int high = list.Count();
   while (low < high) {
     const int middle = low + (high - low) / 2;
-    if (list.GetItem(middle)->NodeIndex < nodeIndex) low = middle + 1;
-    else high = middle;
+    if (list.GetItem(middle)->NodeIndex < nodeIndex)
+      low = middle + 1;
+    else
+      high = middle;
   }
   if (low < list.Count() && list.GetItem(low)->NodeIndex == nodeIndex) return list.GetItem(low);
   return nullptr;
@@ -132,8 +133,7 @@ bool IsWebAddress(const std::string& link) {
   return AnsiSameText(scheme, "http") || AnsiSameText(scheme, "https");
 }
 
-TfrmMain::TfrmMain(QWidget* owner)
-    : QMainWindow(owner), components_(std::make_unique<TComponent>(nullptr)) {
+TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner), components_(std::make_unique<TComponent>(nullptr)) {
   InitResources();
   setObjectName("frmMain");
   setWindowTitle("Tarvis");

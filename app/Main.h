@@ -3,7 +3,6 @@
 // the feed components, and the actions that update, configure, open links and end the program.
 
 #include <QMainWindow>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +26,7 @@ class TToolBar;
 class TNewsItem : public TCollectionItem {
   TARVIS_COLLECTION_ITEM(TNewsItem, TCollectionItem)
 
-public:
+ public:
   using TCollectionItem::TCollectionItem;
 
   std::string Link;
@@ -39,7 +38,7 @@ public:
 // hands them out again as new ones: a record then costs no allocation, and its strings reuse
 // their room. A record whose title or link outgrew ordinary headlines is freed rather than kept.
 class TNewsCollection : public TCollection {
-public:
+ public:
   TNewsCollection() : TCollection(TNewsItem::StaticClass()) {}
   ~TNewsCollection() override;
 
@@ -53,14 +52,14 @@ public:
   // The room the records' texts take, records waiting to be handed out again included.
   size_t TextCapacity() const;
 
-private:
+ private:
   std::vector<TNewsItem*> spare_;
 };
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
 
-public:
+ public:
   explicit TfrmMain(QWidget* owner);
   ~TfrmMain() override;
 
@@ -102,7 +101,7 @@ public:
   // The headline records, in the order their nodes were added.
   const TNewsCollection* News() const { return NewsList.get(); }
 
-private:
+ private:
   void CreateActions();
   void CreateMenu();
   void CreateToolBar(QWidget* client);

@@ -35,8 +35,8 @@ QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, int lef
 }  // namespace
 
 TdlgOptions::TdlgOptions(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
       components_(std::make_unique<TComponent>(nullptr)) {
   setObjectName("dlgOptions");
   setWindowTitle("Tarvis Options");

@@ -3,7 +3,6 @@
 // start-up with its table closed and shown modally whenever the user asks for it.
 
 #include <QDialog>
-
 #include <memory>
 
 class QFrame;
@@ -21,7 +20,7 @@ class TDataSource;
 class TdlgOptions : public QDialog {
   Q_OBJECT
 
-public:
+ public:
   explicit TdlgOptions(QWidget* owner);
   ~TdlgOptions() override;
 
@@ -44,14 +43,14 @@ public:
   // from the close box.
   int ShowModal();
 
-public slots:
+ public slots:
   void reject() override;
 
-protected:
+ protected:
   // Escape does not close the dialog: it has no Cancel button.
   void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   // Owns the table and the data source, which are not widgets.
   std::unique_ptr<TComponent> components_;
 };

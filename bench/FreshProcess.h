@@ -83,7 +83,8 @@ inline TFreshRun RunFresh(const std::string& program, const std::vector<std::str
     run.output.append(buffer, static_cast<size_t>(n));
     if (!lineSeen && run.output.find('\n') != std::string::npos) {
       lineSeen = true;
-      run.secondsToFirstLine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      run.secondsToFirstLine =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
   }
   close(pipeFds[0]);

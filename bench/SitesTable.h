@@ -12,5 +12,6 @@ inline void MakeActiveSites(const TempFolder& folder, int count) {
                              std::to_string(count) +
                              ") INSERT INTO Sites (Name, URL, \"Update\", Active) SELECT 'Site ' || i,"
                              " 'http://news' || i || '.example.org/feeds/headlines/rss.xml', 30 + i % 60, 1"
-                             " FROM n WHERE " + std::to_string(count) + " > 0");
+                             " FROM n WHERE " +
+                             std::to_string(count) + " > 0");
 }

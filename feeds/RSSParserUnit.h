@@ -18,12 +18,12 @@ class TdomDocument;
 // whatever stands inside a title, link or description are shown; "image" elements are hidden with
 // all they hold; everything else is looked through.
 class TRSSFilter : public TdomNodeFilter {
-public:
+ public:
   TdomFilterResult acceptNode(TdomNode* node) override;
 };
 
 class TRSSParser : public TComponent {
-public:
+ public:
   explicit TRSSParser(TComponent* owner);
   ~TRSSParser() override;
 
@@ -50,7 +50,7 @@ public:
   TdomDocument* Document = nullptr;
   TRSSListedItemCollection* ListedItems = nullptr;
 
-private:
+ private:
   // Reads the item the walker stands on; false when the walk ends with it.
   bool ReadItem(TdomTreeWalker* walker);
 

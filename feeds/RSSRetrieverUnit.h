@@ -9,7 +9,7 @@ class TIdHTTP;
 class TStream;
 
 class TRSSRetriever : public TComponent {
-public:
+ public:
   explicit TRSSRetriever(TComponent* owner);
   ~TRSSRetriever() override;
 
@@ -19,7 +19,7 @@ public:
   // at the end of the body; then closes the connection. Raises whatever the fetch raises.
   virtual void Retrieve(std::string URL, TStream* Stream);
 
-protected:
+ protected:
   // Owned; created with the retriever with its starting settings and never replaced.
   TIdHTTP* HTTPClient = nullptr;
 };

@@ -32,7 +32,8 @@ TRSSSources::TRSSSources(TComponent* owner)
 TRSSSources::~TRSSSources() = default;
 
 void TRSSSources::SetRSSSourceList(const TRSSSourceCollection* value) {
-  if (value == nullptr) throw EConvertError(Format("Cannot assign a %s to a %s", "nil", "TRSSSourceCollection"));
+  if (value == nullptr)
+    throw EConvertError(Format("Cannot assign a %s to a %s", "nil", "TRSSSourceCollection"));
   // Assigning the list to itself must not empty it before reading it.
   if (value == rssSourceList_.get()) return;
   rssSourceList_->Clear();

@@ -18,7 +18,7 @@ class TStream;
 class TRSSSourceItem : public TCollectionItem {
   TARVIS_COLLECTION_ITEM(TRSSSourceItem, TCollectionItem)
 
-public:
+ public:
   using TCollectionItem::TCollectionItem;
 
   const std::string& URL() const { return url_; }
@@ -36,7 +36,7 @@ public:
   // Stamps LastUpdated with the current local time.
   void MarkUpdated();
 
-private:
+ private:
   friend class TRSSSources;  // copies whole items when a list is assigned
 
   std::string url_;
@@ -47,7 +47,7 @@ private:
 
 // The sources of one TRSSSources; it owns its items.
 class TRSSSourceCollection : public TCollection {
-public:
+ public:
   explicit TRSSSourceCollection(TRSSSources* owner);
 
   TRSSSourceItem* Add();
@@ -64,7 +64,7 @@ public:
 using TRSSDataRetrieved = std::function<void(TRSSSources* Sender, TStream* Stream, std::string Site)>;
 
 class TRSSSources : public TComponent {
-public:
+ public:
   explicit TRSSSources(TComponent* owner);
   ~TRSSSources() override;
 
@@ -86,7 +86,7 @@ public:
   // the pass. Raises Exception "No RSS Retriever Assigned" when Retriever is empty.
   virtual void UpdateSources();
 
-private:
+ private:
   TRSSRetriever* retriever_ = nullptr;
   std::unique_ptr<TRSSSourceCollection> rssSourceList_;
 };

@@ -12,7 +12,7 @@
 class TRSSListedItem : public TCollectionItem {
   TARVIS_COLLECTION_ITEM(TRSSListedItem, TCollectionItem)
 
-public:
+ public:
   using TCollectionItem::TCollectionItem;
 
   std::string Title;
@@ -22,7 +22,7 @@ public:
 
 // The ordered list of items a parse produces; it owns its items.
 class TRSSListedItemCollection : public TCollection {
-public:
+ public:
   // Accepts TRSSListedItem alone (by identity: a derived class is refused too), raising
   // Exception "TRSSListedItemCollection only accepts TRSSListedItem collection Items."
   // before anything is built.

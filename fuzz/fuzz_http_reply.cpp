@@ -20,8 +20,9 @@ namespace {
 // The input as the connection would deliver it: at most piece bytes a read (0: as many as the
 // reader asks for), then the server's close or, with stall, the end of the read bound.
 class TBytesSource : public TReplySource {
-public:
-  TBytesSource(std::string_view bytes, size_t piece, bool stall) : rest_(bytes), piece_(piece), stall_(stall) {}
+ public:
+  TBytesSource(std::string_view bytes, size_t piece, bool stall)
+      : rest_(bytes), piece_(piece), stall_(stall) {}
   size_t Receive(char* buffer, size_t size) override {
     if (rest_.empty() && stall_) throw EIdReadTimeout(RSReadTimeout);
     const size_t n = std::min({size, piece_ == 0 ? size : piece_, rest_.size()});
@@ -30,7 +31,7 @@ public:
     return n;
   }
 
-private:
+ private:
   std::string_view rest_;
   size_t piece_;
   bool stall_;

@@ -4,6 +4,13 @@
 // small pieces) and closes. Every wait is bounded, so a client that misbehaves fails its test
 // instead of hanging the suite; the server stops by itself at the end of its script.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,25 +21,18 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 struct TScriptedExchange {
-  std::string reply;         // raw bytes sent back
-  size_t pieceSize = 0;      // send the reply this many bytes at a time; 0 sends it whole
-  bool readRequest = true;   // wait for the end of the request head before answering
-  bool waitForClose = false; // after the reply, hold the connection open until the client closes
-  int times = 1;             // serve this exchange on this many connections in a row
-  size_t wholeFirst = 0;     // bytes of the reply sent at once before the pieces begin
+  std::string reply;          // raw bytes sent back
+  size_t pieceSize = 0;       // send the reply this many bytes at a time; 0 sends it whole
+  bool readRequest = true;    // wait for the end of the request head before answering
+  bool waitForClose = false;  // after the reply, hold the connection open until the client closes
+  int times = 1;              // serve this exchange on this many connections in a row
+  size_t wholeFirst = 0;      // bytes of the reply sent at once before the pieces begin
   std::chrono::microseconds pieceGap{300};  // the pause after each piece
 };
 
 class TScriptedServer {
-public:
+ public:
   // Listens on 127.0.0.1, or on ::1 when ipv6 is set, on a port the system chooses.
   explicit TScriptedServer(std::vector<TScriptedExchange> script, bool ipv6 = false,
                            std::chrono::milliseconds limit = std::chrono::seconds(10))
@@ -84,7 +84,7 @@ public:
   }
   int Served() const { return served_; }
 
-private:
+ private:
   void Bind(sockaddr* address, socklen_t length) {
     if (::bind(listener_, address, length) < 0) throw std::runtime_error("test server: cannot bind");
   }
@@ -92,7 +92,8 @@ private:
   int MillisecondsLeft() const {
     // Once the test is over (the client has returned) nothing is worth waiting for.
     if (stop_) return 0;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
   }
 

@@ -11,7 +11,7 @@
 
 // A connection of the test's own, creating the file when needed.
 class TestConnection {
-public:
+ public:
   explicit TestConnection(const std::string& fileName) {
     if (sqlite3_open(fileName.c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
   }
@@ -42,7 +42,7 @@ public:
     return result;
   }
 
-private:
+ private:
   sqlite3* db_ = nullptr;
 };
 

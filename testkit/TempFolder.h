@@ -9,7 +9,7 @@
 #include <string>
 
 class TempFolder {
-public:
+ public:
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarvis-table-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -26,6 +26,6 @@ public:
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + name; }
 
-private:
+ private:
   std::string path_;
 };

@@ -34,7 +34,8 @@ bool Fill(sqlite3* db, const std::string& table) {
                              " \"URL\" VARCHAR(250), \"Update\" INTEGER, \"Active\" BOOLEAN);";
   if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   sqlite3_stmt* insert = nullptr;
-  const std::string sql = "INSERT INTO " + t + " (\"Name\", \"URL\", \"Update\", \"Active\") VALUES (?1, ?2, ?3, 1)";
+  const std::string sql =
+      "INSERT INTO " + t + " (\"Name\", \"URL\", \"Update\", \"Active\") VALUES (?1, ?2, ?3, 1)";
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) != SQLITE_OK) return false;
   bool ok = true;
   for (const TSite& s : kSites) {
@@ -64,8 +65,11 @@ int main(int argc, char** argv) {
   }
   close(fd);
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && Fill(db, InnerTableName(file));
-  if (!ok) std::fprintf(stderr, "make_sites: %s: %s\n", file.c_str(), db != nullptr ? sqlite3_errmsg(db) : "cannot open");
+  bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            Fill(db, InnerTableName(file));
+  if (!ok)
+    std::fprintf(stderr, "make_sites: %s: %s\n", file.c_str(),
+                 db != nullptr ? sqlite3_errmsg(db) : "cannot open");
   sqlite3_close(db);
   if (!ok) {
     unlink(file.c_str());

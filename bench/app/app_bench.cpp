@@ -12,7 +12,6 @@
 // Rounds run in turns; each side's median counts.
 
 #include <QApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +21,8 @@
 #include <string>
 
 #include "app/Main.h"
+#include "bench/FreshProcess.h"
+#include "bench/Timing.h"
 #include "feeds/RSSParserUnit.h"
 #include "feeds/RSSRetrieverUnit.h"
 #include "feeds/RSSSourcesUnit.h"
@@ -29,8 +30,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/OpenLink.h"
-#include "bench/FreshProcess.h"
-#include "bench/Timing.h"
 #include "testkit/ScriptedServer.h"
 
 namespace {
@@ -45,14 +44,18 @@ constexpr int kOrdinarySites = 20;
 constexpr int kMemoryRounds = 3;
 
 std::string Document(int items) {
-  std::string xml = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Bench</title>"
-                    "<link>http://bench.example/</link><description>d</description>\n";
+  std::string xml =
+      "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Bench</title>"
+      "<link>http://bench.example/</link><description>d</description>\n";
   for (int i = 0; i < items; ++i) {
     const std::string n = std::to_string(i);
-    xml += "<item><title>Headline number " + n + " about something that happened</title>"
-           "<link>http://bench.example/articles/" + n + ".html</link>"
-           "<description>A short teaser for story " + n +
-           ", long enough to look real.</description></item>\n";
+    xml += "<item><title>Headline number " + n +
+           " about something that happened</title>"
+           "<link>http://bench.example/articles/" +
+           n +
+           ".html</link>"
+           "<description>A short teaser for story " +
+           n + ", long enough to look real.</description></item>\n";
   }
   return xml + "</channel></rss>\n";
 }
@@ -64,7 +67,8 @@ std::string HugeTitlesDocument(int items) {
   title.resize(kHugeTitleBytes);
   std::string xml = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Huge</title>\n";
   for (int i = 0; i < items; ++i) {
-    xml += "<item><title>" + title + "</title><link>http://huge.example/" + std::to_string(i) + "</link></item>\n";
+    xml += "<item><title>" + title + "</title><link>http://huge.example/" + std::to_string(i) +
+           "</link></item>\n";
   }
   return xml + "</channel></rss>\n";
 }
@@ -72,8 +76,9 @@ std::string HugeTitlesDocument(int items) {
 // A server that answers every connection with the same document, for as many as asked.
 std::unique_ptr<TScriptedServer> Server(const std::string& body, int connections) {
   TScriptedExchange exchange;
-  exchange.reply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  exchange.reply =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\nConnection: close\r\n\r\n" + body;
   exchange.times = connections;
   return std::make_unique<TScriptedServer>(std::vector<TScriptedExchange>{exchange}, false,
                                            std::chrono::minutes(5));
@@ -110,7 +115,8 @@ struct TFetchAndParse {
 
 void CheckTree(TfrmMain& form) {
   if (form.tvList->Count() != 1 + kSites + kSites * kItems || form.News()->Count() != kSites * kItems) {
-    std::fprintf(stderr, "unexpected tree: %d nodes, %d records\n", form.tvList->Count(), form.News()->Count());
+    std::fprintf(stderr, "unexpected tree: %d nodes, %d records\n", form.tvList->Count(),
+                 form.News()->Count());
     std::exit(1);
   }
 }
@@ -171,22 +177,26 @@ void AfterHugeBench() {
     return FigureOf(run, "rss_mb");
   };
   const std::vector<double> rss = MediansInTurns(kMemoryRounds, {
-      [&] { return resident(-1); },
-      [&] { return resident(0); },
-      [&] { return resident(1); },
-  });
+                                                                    [&] { return resident(-1); },
+                                                                    [&] { return resident(0); },
+                                                                    [&] { return resident(1); },
+                                                                });
   std::printf("an ordinary Update (%d sites x %d items) after one of %d headlines with %zu KB titles,\n",
               kOrdinarySites, kItems, kHugeItems, kHugeTitleBytes / 1024);
-  std::printf("  in a fresh process, medians of %d rounds in turns; after two ordinary Updates instead: %.1f MB\n",
-              kMemoryRounds, rss[0]);
+  std::printf(
+      "  in a fresh process, medians of %d rounds in turns; after two ordinary Updates instead: %.1f MB\n",
+      kMemoryRounds, rss[0]);
   for (int side = 0; side < 2; ++side) {
     const double r = Median(room[side]);
     const double t = Median(text[side]);
-    std::printf("  the huge titles from %d feed(s): records' text room %.2f MB for %.2f MB of text, resident %.1f MB\n",
-                hugeSites[side], r, t, rss[1 + side]);
+    std::printf(
+        "  the huge titles from %d feed(s): records' text room %.2f MB for %.2f MB of text, resident %.1f "
+        "MB\n",
+        hugeSites[side], r, t, rss[1 + side]);
     std::printf("    target: text room <= 4 x text + 1 MB: %s\n", r <= 4 * t + 1 ? "met" : "NOT met");
     const double above = rss[1 + side] - rss[0];
-    std::printf("    target: resident <= ordinary + 32 MB: %+.1f MB, %s\n", above, above <= 32 ? "met" : "NOT met");
+    std::printf("    target: resident <= ordinary + 32 MB: %+.1f MB, %s\n", above,
+                above <= 32 ? "met" : "NOT met");
   }
 }
 
@@ -195,10 +205,11 @@ void UpdateBench(TfrmMain& form) {
   auto server = Server(body, 2 * kRuns * kSites);
   TFetchAndParse baseline(*server);
   FillSources(form.rssSources, *server);
-  const std::vector<double> warm = MediansInTurns(kRuns, {
-      [&] { return Seconds([&] { baseline.sources->UpdateSources(); }) * 1e3; },
-      [&] { return Seconds([&] { form.btnUpdateClick(nullptr); }) * 1e3; },
-  });
+  const std::vector<double> warm =
+      MediansInTurns(kRuns, {
+                                [&] { return Seconds([&] { baseline.sources->UpdateSources(); }) * 1e3; },
+                                [&] { return Seconds([&] { form.btnUpdateClick(nullptr); }) * 1e3; },
+                            });
   CheckTree(form);
 
   const std::string self = SelfPath();
@@ -209,21 +220,23 @@ void UpdateBench(TfrmMain& form) {
     peaks.push_back(FigureOf(run, "peak_mb"));
     return FigureOf(run, "ms");
   };
-  const std::vector<double> fresh = MediansInTurns(kColdRounds, {
-      [&] { return cold("fetch", fetchPeak); },
-      [&] { return cold("update", updatePeak); },
-  });
+  const std::vector<double> fresh =
+      MediansInTurns(kColdRounds, {
+                                      [&] { return cold("fetch", fetchPeak); },
+                                      [&] { return cold("update", updatePeak); },
+                                  });
 
   std::printf("update of %d sites x %d items (%zu bytes each), medians of rounds in turns:\n", kSites, kItems,
               body.size());
   std::printf("  warm, %d rounds in one process:\n", kRuns);
   std::printf("    fetch and parse only (baseline): %8.1f ms\n", warm[0]);
-  std::printf("    Update into the tree:            %8.1f ms  (%d nodes, %d records)\n", warm[1], form.tvList->Count(),
-              form.News()->Count());
+  std::printf("    Update into the tree:            %8.1f ms  (%d nodes, %d records)\n", warm[1],
+              form.tvList->Count(), form.News()->Count());
   std::printf("  cold, first pass in a fresh process, %d rounds:\n", kColdRounds);
   std::printf("    fetch and parse only (baseline): %8.1f ms\n", fresh[0]);
   std::printf("    Update into the tree:            %8.1f ms\n", fresh[1]);
-  std::printf("  peak memory (VmHWM) of the fresh process, medians: %.1f MB before the pass,\n", Median(before));
+  std::printf("  peak memory (VmHWM) of the fresh process, medians: %.1f MB before the pass,\n",
+              Median(before));
   std::printf("    %.1f MB after the Update, %.1f MB after fetch and parse only\n", Median(updatePeak),
               Median(fetchPeak));
   Target("Update / fetch and parse, warm", warm[1] / warm[0], 1.3);
@@ -267,12 +280,13 @@ void LookupBench(TfrmMain& form) {
   FillTree(form, 10, 100);
   FillTree(large, 100, 100);
   const int repeats = 200;
-  const std::vector<double> m = MediansInTurns(kRuns, {
-      [&] { return LookupSeconds(form, false, repeats); },
-      [&] { return LookupSeconds(large, false, repeats); },
-      [&] { return LookupSeconds(form, true, repeats / 10); },
-      [&] { return LookupSeconds(large, true, repeats / 10); },
-  });
+  const std::vector<double> m =
+      MediansInTurns(kRuns, {
+                                [&] { return LookupSeconds(form, false, repeats); },
+                                [&] { return LookupSeconds(large, false, repeats); },
+                                [&] { return LookupSeconds(form, true, repeats / 10); },
+                                [&] { return LookupSeconds(large, true, repeats / 10); },
+                            });
   std::printf("double-click lookup, medians of %d rounds in turns:\n", kRuns);
   std::printf("  the last headline,  1,000 headlines: %8.2f us, 10,000 headlines: %8.2f us\n", m[0] * 1e6,
               m[1] * 1e6);

@@ -19,7 +19,6 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +41,7 @@ constexpr int kRounds = 21;
 // Reports the first paint of a main window once that paint is over (every widget of the window
 // paints in the same pass), then closes the window, which ends the program in its usual way.
 class TFirstPaint : public QObject {
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
       QWidget* window = static_cast<QWidget*>(watched)->window();
@@ -51,7 +50,9 @@ protected:
         QTimer::singleShot(0, window, [window] {
           rusage usage{};
           getrusage(RUSAGE_SELF, &usage);
-          const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+          const auto ms = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3;
+          };
           ReportFigure("cpu_ms", ms(usage.ru_utime) + ms(usage.ru_stime));
           window->close();
         });
@@ -60,7 +61,7 @@ protected:
     return false;
   }
 
-private:
+ private:
   bool seen_ = false;
 };
 
@@ -84,7 +85,7 @@ int ReaderChild(int argc, char** argv) {
 
 // A folder holding a copy of this binary and a site table of sites sites.
 class TStartFolder {
-public:
+ public:
   TStartFolder(const std::string& self, int sites) : program_(folder_.File("startup_bench")) {
     std::error_code error;
     std::filesystem::create_hard_link(self, program_, error);
@@ -93,14 +94,14 @@ public:
   }
   const std::string& Program() const { return program_; }
 
-private:
+ private:
   TempFolder folder_;
   std::string program_;
 };
 
 // An Xvfb of the bench's own on a free display, stopped when the bench ends.
 class TXServer {
-public:
+ public:
   TXServer() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -111,7 +112,8 @@ public:
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // -noreset: the server would start over whenever its last client leaves, as between two runs,
     // and turn away a run that connects meanwhile.
-    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-noreset",    "-nolisten",
+                                  "tcp",  "-screen",    "0", "1280x1024x24"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -138,7 +140,7 @@ public:
   // The display, or empty when Xvfb could not be started.
   const std::string& Display() const { return display_; }
 
-private:
+ private:
   pid_t pid_ = 0;
   std::string display_;
 };
@@ -171,17 +173,18 @@ int main(int argc, char** argv) {
   for (const TStartFolder* f : {&none, &thousand, &tenThousand}) start(*f, "--reader", 0);
   cpu[0].clear();
   const std::vector<double> m = MediansInTurns(kRounds, {
-      [&] { return start(none, "--empty-window", 0); },
-      [&] { return start(none, "--reader", 1); },
-      [&] { return start(thousand, "--reader", 2); },
-      [&] { return start(tenThousand, "--reader", 3); },
-  });
+                                                            [&] { return start(none, "--empty-window", 0); },
+                                                            [&] { return start(none, "--reader", 1); },
+                                                            [&] { return start(thousand, "--reader", 2); },
+                                                            [&] { return start(tenThousand, "--reader", 3); },
+                                                        });
   std::vector<double> c;
   for (const auto& figures : cpu) c.push_back(Median(figures));
   const char* display = std::getenv("DISPLAY");
-  std::printf("start-up to the first paint, fresh processes (platform %s%s%s), medians of %d rounds in turns\n",
-              std::getenv("QT_QPA_PLATFORM"), display != nullptr ? ", display " : "", display != nullptr ? display : "",
-              kRounds);
+  std::printf(
+      "start-up to the first paint, fresh processes (platform %s%s%s), medians of %d rounds in turns\n",
+      std::getenv("QT_QPA_PLATFORM"), display != nullptr ? ", display " : "",
+      display != nullptr ? display : "", kRounds);
   std::printf("                             elapsed   processor time (context)\n");
   std::printf("  empty QMainWindow program: %7.1f ms  %7.1f ms\n", m[0], c[0]);
   std::printf("  reader, empty table:       %7.1f ms  %7.1f ms  (context)\n", m[1], c[1]);

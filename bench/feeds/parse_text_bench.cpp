@@ -49,9 +49,12 @@ std::vector<TPlainItem> TightRead(std::string_view text) {
     if (line.empty() || UpToNul(line) == "&&") {
       counter = 0;
     } else {
-      if (counter == 0) title = line;
-      else if (UpToNul(line).find("http://") != std::string_view::npos) link = line;
-      else description = line;
+      if (counter == 0)
+        title = line;
+      else if (UpToNul(line).find("http://") != std::string_view::npos)
+        link = line;
+      else
+        description = line;
       if (++counter == 3) {
         items.push_back({std::string(title), std::string(link), std::string(description)});
         counter = 0;
@@ -67,7 +70,8 @@ bool SameItems(const TRSSListedItemCollection& parsed, const std::vector<TPlainI
   if (parsed.Count() != static_cast<int>(plain.size())) return false;
   for (int i = 0; i < parsed.Count(); ++i) {
     const TRSSListedItem* item = parsed.GetItem(i);
-    if (!(TPlainItem{item->Title, item->Link, item->Description} == plain[static_cast<size_t>(i)])) return false;
+    if (!(TPlainItem{item->Title, item->Link, item->Description} == plain[static_cast<size_t>(i)]))
+      return false;
   }
   return true;
 }
@@ -84,21 +88,23 @@ TFigures Measure(size_t bytes, int rounds) {
   std::vector<TPlainItem> plain;
   size_t lines = 0;
 
-  const std::vector<double> m = MediansInTurns(rounds, {
-      [&] { return Seconds([&] { parser.ParseText(&stream); }); },
-      [&] { return Seconds([&] { plain = TightRead(text); }); },
-      [&] {
-        return Seconds([&] {
-          lines = 0;
-          const char* p = text.data();
-          const char* end = p + text.size();
-          while (const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
-            ++lines;
-            p = lf + 1;
-          }
-        });
-      },
-  });
+  const std::vector<double> m =
+      MediansInTurns(rounds, {
+                                 [&] { return Seconds([&] { parser.ParseText(&stream); }); },
+                                 [&] { return Seconds([&] { plain = TightRead(text); }); },
+                                 [&] {
+                                   return Seconds([&] {
+                                     lines = 0;
+                                     const char* p = text.data();
+                                     const char* end = p + text.size();
+                                     while (const auto* lf = static_cast<const char*>(
+                                                std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
+                                       ++lines;
+                                       p = lf + 1;
+                                     }
+                                   });
+                                 },
+                             });
   if (!SameItems(*parser.ListedItems, plain) || lines == 0) {
     std::printf("ERROR: ParseText and the tight reader read different items\n");
     std::exit(1);
@@ -122,6 +128,7 @@ int main() {
   // Throughput at least half the tight reader's is time at most twice its time.
   const bool met = Target("ParseText time / tight reader's, 10 MB", small.parse / small.tight, 2.0) &
                    Target("ParseText time / tight reader's, 100 MB", large.parse / large.tight, 2.0);
-  std::printf("target (ParseText throughput >= 0.5x the tight reader's at both sizes): %s\n", met ? "met" : "NOT met");
+  std::printf("target (ParseText throughput >= 0.5x the tight reader's at both sizes): %s\n",
+              met ? "met" : "NOT met");
   return 0;
 }

@@ -50,7 +50,7 @@ constexpr double kMostLeftAfterHuge = 64e6;
 // ---- Documents ------------------------------------------------------------------------------
 
 class Random {
-public:
+ public:
   explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15u + 1) {}
   uint64_t Next() {
     uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
@@ -60,7 +60,7 @@ public:
   }
   int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
 
-private:
+ private:
   uint64_t state_;
 };
 
@@ -202,7 +202,7 @@ bool FeedInPieces(XML_Parser parser, std::string_view xml) {
 // as their characters, any other reference as written) and trimmed of space, tab, CR and LF; the
 // last child of a name wins.
 class MinimalReader {
-public:
+ public:
   std::vector<std::string> titles, links, descriptions;
 
   bool Read(std::string_view xml) {
@@ -223,7 +223,7 @@ public:
     return ok;
   }
 
-private:
+ private:
   static MinimalReader& Self(void* userData) { return *static_cast<MinimalReader*>(userData); }
 
   static void XMLCALL Start(void* userData, const XML_Char* name, const XML_Char**) {
@@ -436,8 +436,9 @@ std::unique_ptr<TMemoryStream> HugeFeed() {
   std::string piece = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Huge</title>\n";
   for (int n = 0; n < kHugeItems; ++n) {
     const std::string id = std::to_string(100000 + n);
-    piece += "<item><title>Headline " + id + " on the events of the day</title><link>http://news.example.org/2026/" +
-             id + ".html</link><description>Story " + id + ", told in a few words.</description></item>\n";
+    piece += "<item><title>Headline " + id +
+             " on the events of the day</title><link>http://news.example.org/2026/" + id +
+             ".html</link><description>Story " + id + ", told in a few words.</description></item>\n";
     if (piece.size() >= 64 * 1024) {
       stream->WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
       piece.clear();
@@ -474,13 +475,16 @@ bool AfterHugeBench(int rounds) {
     if (huge) hugeBytes.push_back(FigureOf(run, "huge_bytes"));
     return FigureOf(run, "left");
   };
-  const std::vector<double> m = MediansInTurns(rounds, {[&] { return left(false); }, [&] { return left(true); }});
-  std::printf("one parser, a feed of %d items (%.1f MB) and then %d ordinary feeds, each in a fresh process:\n",
-              kHugeItems, Median(hugeBytes) / 1e6, kFeedsAfterHuge);
+  const std::vector<double> m =
+      MediansInTurns(rounds, {[&] { return left(false); }, [&] { return left(true); }});
+  std::printf(
+      "one parser, a feed of %d items (%.1f MB) and then %d ordinary feeds, each in a fresh process:\n",
+      kHugeItems, Median(hugeBytes) / 1e6, kFeedsAfterHuge);
   std::printf("  resident set above the process's start: %.1f MB; the ordinary feeds alone %.1f MB\n",
               m[1] / 1e6, m[0] / 1e6);
   const bool holds = m[1] <= kMostLeftAfterHuge;
-  std::printf("  target resident set <= %.0f MB above the start: %s\n", kMostLeftAfterHuge / 1e6, Holds(holds));
+  std::printf("  target resident set <= %.0f MB above the start: %s\n", kMostLeftAfterHuge / 1e6,
+              Holds(holds));
   return holds;
 }
 
@@ -490,7 +494,8 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) {
     return FreshChild(std::strcmp(argv[2], "small") == 0, static_cast<Reader>(std::atoi(argv[3])));
   }
-  if (argc == 3 && std::strcmp(argv[1], "--after-huge") == 0) return AfterHugeChild(std::strcmp(argv[2], "huge") == 0);
+  if (argc == 3 && std::strcmp(argv[1], "--after-huge") == 0)
+    return AfterHugeChild(std::strcmp(argv[2], "huge") == 0);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   std::printf(
       "Feed reading: ParseStream vs. a minimal expat reader of the same items and a bare expat pass;\n"

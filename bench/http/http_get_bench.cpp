@@ -31,8 +31,8 @@ constexpr size_t kMaxPresize = 8 * 1024 * 1024;
 std::string Reply() {
   std::string body(kDocumentSize, 'x');
   for (size_t i = 0; i < body.size(); i += 64) body[i] = '\n';
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-         body;
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
 }
 
 void Fail(const char* what) {
@@ -107,8 +107,10 @@ size_t BareGet(int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Fail("floor: cannot connect");
-  const std::string request = "GET /feed.xml HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    Fail("floor: cannot connect");
+  const std::string request =
+      "GET /feed.xml HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
     Fail("floor: cannot send");
   char buffer[64 * 1024];
@@ -148,10 +150,10 @@ int main() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   const std::string reply = Reply();
   const std::vector<double> m = MediansInTurns(kRounds, {
-      [&] { return RunClient(reply); },
-      [&] { return RunCurl(reply); },
-      [&] { return RunFloor(reply); },
-  });
+                                                            [&] { return RunClient(reply); },
+                                                            [&] { return RunCurl(reply); },
+                                                            [&] { return RunFloor(reply); },
+                                                        });
   std::printf("%d GETs of %zu bytes over loopback, one connection each, medians of %d rounds in turns\n",
               kRequests, kDocumentSize, kRounds);
   std::printf("  client : %8.3f s  %8.1f us/request\n", m[0], m[0] * 1e6 / kRequests);

@@ -40,14 +40,15 @@ size_t BareSelect(const std::string& file) {
   sqlite3* db = nullptr;
   CheckSqlite(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
   sqlite3_stmt* select = nullptr;
-  CheckSqlite(sqlite3_prepare_v2(db, "SELECT Name, URL, \"Update\" FROM Sites WHERE Active = 1 ORDER BY ID", -1,
-                                 &select, nullptr),
+  CheckSqlite(sqlite3_prepare_v2(db, "SELECT Name, URL, \"Update\" FROM Sites WHERE Active = 1 ORDER BY ID",
+                                 -1, &select, nullptr),
               db);
   std::vector<TPlainSource> sources;
   while (sqlite3_step(select) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
     const auto* url = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-    sources.push_back({name != nullptr ? name : "", url != nullptr ? url : "", sqlite3_column_int(select, 2)});
+    sources.push_back(
+        {name != nullptr ? name : "", url != nullptr ? url : "", sqlite3_column_int(select, 2)});
   }
   sqlite3_finalize(select);
   sqlite3_close(db);
@@ -93,16 +94,19 @@ int main(int argc, char** argv) {
   MakeActiveSites(folder, kSites);
 
   TRSSSources sources(nullptr);
-  const std::vector<double> warm = MediansInTurns(kWarmRounds, {
-      [&] { return Seconds([&] { CheckCount(EngineLoad(folder.Path(), sources)); }) * 1e3; },
-      [&] { return Seconds([&] { CheckCount(BareSelect(file)); }) * 1e3; },
-  });
+  const std::vector<double> warm = MediansInTurns(
+      kWarmRounds, {
+                       [&] { return Seconds([&] { CheckCount(EngineLoad(folder.Path(), sources)); }) * 1e3; },
+                       [&] { return Seconds([&] { CheckCount(BareSelect(file)); }) * 1e3; },
+                   });
   const std::string self = SelfPath();
-  const auto cold = [&](const char* side) { return FigureOf(RunFresh(self, {"--cold", side, folder.Path()}), "ms"); };
+  const auto cold = [&](const char* side) {
+    return FigureOf(RunFresh(self, {"--cold", side, folder.Path()}), "ms");
+  };
   const std::vector<double> fresh = MediansInTurns(kColdRounds, {
-      [&] { return cold("engine"); },
-      [&] { return cold("bare"); },
-  });
+                                                                    [&] { return cold("engine"); },
+                                                                    [&] { return cold("bare"); },
+                                                                });
 
   std::printf("load of %d active sites, medians of rounds in turns\n", kSites);
   std::printf("  warm, %d rounds in one process:\n", kWarmRounds);

@@ -26,18 +26,17 @@ using TCollectionItemClass = const TCollectionItemClassInfo*;
 
 // Gives a collection item class its class reference; the class needs a constructor taking the
 // collection.
-#define TARVIS_COLLECTION_ITEM(Name, Base)                                              \
-public:                                                                                 \
-  static TCollectionItemClass StaticClass() {                                           \
-    static const TCollectionItemClassInfo info{                                         \
-        #Name, Base::StaticClass(),                                                     \
-        [](TCollection* c) -> TCollectionItem* { return new Name(c); }};                \
-    return &info;                                                                       \
-  }                                                                                     \
+#define TARVIS_COLLECTION_ITEM(Name, Base)                                                           \
+ public:                                                                                             \
+  static TCollectionItemClass StaticClass() {                                                        \
+    static const TCollectionItemClassInfo info{                                                      \
+        #Name, Base::StaticClass(), [](TCollection* c) -> TCollectionItem* { return new Name(c); }}; \
+    return &info;                                                                                    \
+  }                                                                                                  \
   TCollectionItemClass ClassType() const override { return StaticClass(); }
 
 class TCollectionItem {
-public:
+ public:
   // Joins the collection (when one is given) at its end.
   explicit TCollectionItem(TCollection* collection);
   // Leaves its collection first.
@@ -51,13 +50,13 @@ public:
   TCollection* Collection() const { return collection_; }
   int Index() const;
 
-private:
+ private:
   friend class TCollection;
   TCollection* collection_ = nullptr;
 };
 
 class TCollection {
-public:
+ public:
   explicit TCollection(TCollectionItemClass itemClass);
   virtual ~TCollection();
   TCollection(const TCollection&) = delete;
@@ -75,13 +74,13 @@ public:
   void Clear();
   void Delete(int index);
 
-protected:
+ protected:
   // Puts an item of no collection at the end of the list, and takes an item out of the list
   // without freeing it; for a collection that keeps emptied items to hand them out again.
   void InsertItem(TCollectionItem* item);
   void RemoveItem(TCollectionItem* item);
 
-private:
+ private:
   friend class TCollectionItem;
   TCollectionItemClass itemClass_;
   std::vector<TCollectionItem*> items_;

@@ -6,7 +6,7 @@
 #include <vector>
 
 class TComponent {
-public:
+ public:
   explicit TComponent(TComponent* owner);
   virtual ~TComponent();
   TComponent(const TComponent&) = delete;
@@ -24,12 +24,12 @@ public:
 
   virtual const char* ClassName() const { return "TComponent"; }
 
-protected:
+ protected:
   // Frees the owned components, the last one first. The destructor calls it; a derived class
   // may call it earlier when its own members must outlive the owned components.
   void DestroyComponents();
 
-private:
+ private:
   TComponent* owner_ = nullptr;
   std::string name_;
   std::vector<TComponent*> components_;

@@ -7,7 +7,7 @@
 #include <string>
 
 class Exception : public std::exception {
-public:
+ public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
   ~Exception() override = default;
 
@@ -15,16 +15,16 @@ public:
   const char* what() const noexcept override { return message_.c_str(); }
   virtual const char* ClassName() const noexcept { return "Exception"; }
 
-private:
+ private:
   std::string message_;
 };
 
 // Declares an exception class that adds nothing but its own class name.
-#define TARVIS_DECLARE_EXCEPTION(Name, Base)                                  \
-  class Name : public Base {                                                  \
-  public:                                                                     \
-    using Base::Base;                                                         \
-    const char* ClassName() const noexcept override { return #Name; }         \
+#define TARVIS_DECLARE_EXCEPTION(Name, Base)                          \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 TARVIS_DECLARE_EXCEPTION(EListError, Exception);

@@ -7,7 +7,7 @@
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream {
-public:
+ public:
   virtual ~TStream() = default;
 
   // Read at most count bytes at the position; return how many were read.
@@ -35,14 +35,14 @@ public:
 // A stream over bytes held in memory; the two kinds below differ only in what they offer their
 // callers.
 class TCustomMemoryStream : public TStream {
-public:
+ public:
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(data_.size()); }
   void SetSize(int64_t size) override;
 
-protected:
+ protected:
   TCustomMemoryStream() = default;
   explicit TCustomMemoryStream(std::string data) : data_(std::move(data)) {}
 
@@ -53,7 +53,7 @@ protected:
 // A stream over a growable block of memory. Its size is always what it holds, which lets a
 // reader look at Memory() in place.
 class TMemoryStream final : public TCustomMemoryStream {
-public:
+ public:
   TMemoryStream() = default;
 
   const char* Memory() const { return data_.data(); }
@@ -64,7 +64,7 @@ public:
 
 // A stream whose content is a string.
 class TStringStream : public TCustomMemoryStream {
-public:
+ public:
   explicit TStringStream(std::string data = {}) : TCustomMemoryStream(std::move(data)) {}
 
   const std::string& DataString() const { return data_; }

@@ -1,5 +1,7 @@
 #include "platform/base/Strings.h"
 
+#include <langinfo.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdarg>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <langinfo.h>
 #include <vector>
 
 #include "platform/base/Exception.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 class TTextStore {
-public:
+ public:
   TTextStore() = default;
   TTextStore(TTextStore&& other) noexcept { *this = std::move(other); }
   // The copies move along with their blocks; the store moved from is left empty.
@@ -47,7 +47,7 @@ public:
     left_ = 0;
   }
 
-private:
+ private:
   static constexpr size_t kBlockSize = 64 * 1024;
 
   void NewBlock(size_t atLeast) {

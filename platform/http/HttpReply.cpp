@@ -49,7 +49,7 @@ std::string Printable(std::string_view s) {
 
 // Buffered reading of one reply from its source.
 class TReplyReader {
-public:
+ public:
   explicit TReplyReader(TReplySource& source) : source_(source), buffer_(kBufferSize) {}
 
   // One line without its CR LF (a bare LF ends a line too). Empty optional when the server
@@ -104,7 +104,7 @@ public:
     } while (Fill());
   }
 
-private:
+ private:
   bool Fill() {
     begin_ = 0;
     end_ = source_.Receive(buffer_.data(), buffer_.size());
@@ -136,7 +136,8 @@ int64_t ParseContentLength(std::string_view value) {
   size_t start = 0;
   for (;;) {
     const size_t comma = value.find(',', start);
-    const std::string_view item = Trim(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    const std::string_view item =
+        Trim(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
     if (item.empty()) RaiseBadLength(value);
     int64_t n = 0;
     for (const char c : item) {
@@ -203,9 +204,12 @@ int64_t ParseChunkSize(const std::string& line) {
   int64_t size = 0;
   for (const char c : digits) {
     int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
     if (digit < 0 || size > (INT64_MAX >> 4)) RaiseBadChunkSize(line);
     size = size * 16 + digit;
   }

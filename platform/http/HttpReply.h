@@ -9,7 +9,7 @@
 class TStream;
 
 class TReplySource {
-public:
+ public:
   virtual ~TReplySource() = default;
   // Up to size bytes into buffer, at least one unless the server has closed the connection,
   // which gives 0. Raises on failure.

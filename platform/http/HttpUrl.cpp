@@ -17,7 +17,8 @@ bool IsSchemeText(const std::string& s) {
 
 uint16_t ParsePort(const std::string& text) {
   if (text.empty()) return 80;
-  if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos || std::stoi(text) > 65535) {
+  if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoi(text) > 65535) {
     throw EConvertError(Format("'%s' is not a valid port number", text.c_str()));
   }
   return static_cast<uint16_t>(std::stoi(text));

@@ -21,24 +21,24 @@ TARVIS_DECLARE_EXCEPTION(EIdMalformedReply, EIdException);
 // A failure of the sockets layer, numbered in the 100xx socket error scheme (10060 timed out,
 // 10061 refused) rather than by errno, so that messages read the same on every system.
 class EIdSocketError : public EIdException {
-public:
+ public:
   EIdSocketError(int lastError, const std::string& text);
   const char* ClassName() const noexcept override { return "EIdSocketError"; }
   int LastError() const noexcept { return lastError_; }
 
-private:
+ private:
   int lastError_;
 };
 
 // A reply whose status is not a success; the message is the status text as the server sent it.
 class EIdProtocolReplyError : public EIdException {
-public:
+ public:
   EIdProtocolReplyError(int replyErrorCode, const std::string& statusText)
       : EIdException(statusText), replyErrorCode_(replyErrorCode) {}
   const char* ClassName() const noexcept override { return "EIdProtocolReplyError"; }
   int ReplyErrorCode() const noexcept { return replyErrorCode_; }
 
-private:
+ private:
   int replyErrorCode_;
 };
 

@@ -14,11 +14,11 @@ std::string BuildRequest(const THttpUrl& url) {
 
 // The reply's bytes as they arrive on the connection, each wait for them bounded anew.
 class TSocketReplySource : public TReplySource {
-public:
+ public:
   TSocketReplySource(const TSocket& socket, int readTimeout) : socket_(socket), readTimeout_(readTimeout) {}
   size_t Receive(char* buffer, size_t size) override { return socket_.Receive(buffer, size, readTimeout_); }
 
-private:
+ private:
   const TSocket& socket_;
   int readTimeout_;
 };

@@ -12,7 +12,7 @@
 class TStream;
 
 class TIdHTTP : public TComponent {
-public:
+ public:
   explicit TIdHTTP(TComponent* owner);
   ~TIdHTTP() override;
 
@@ -41,7 +41,7 @@ public:
   int ReadTimeout() const { return readTimeout_; }
   void SetReadTimeout(int value) { readTimeout_ = value; }
 
-private:
+ private:
   struct Connection;
   std::unique_ptr<Connection> connection_;
   int connectTimeout_ = 30000;

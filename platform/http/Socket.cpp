@@ -1,15 +1,15 @@
 #include "platform/http/Socket.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <memory>
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
 
 #include "platform/base/Strings.h"
 #include "platform/http/IdException.h"
@@ -80,39 +80,71 @@ size_t TSocket::Receive(char* buffer, size_t size, int timeout) const {
 
 TSocketErrorInfo SocketErrorInfo(int systemError) {
   switch (systemError) {
-    case EINTR: return {10004, "Interrupted system call."};
-    case EBADF: return {10009, "Bad file number."};
-    case EACCES: return {10013, "Access denied."};
-    case EPERM: return {10013, "Access denied."};
-    case EFAULT: return {10014, "Bad address."};
-    case EINVAL: return {10022, "Invalid argument."};
-    case EMFILE: return {10024, "Too many open files."};
-    case EAGAIN: return {10035, "Operation would block."};
-    case EINPROGRESS: return {10036, "Operation now in progress."};
-    case EALREADY: return {10037, "Operation already in progress."};
-    case ENOTSOCK: return {10038, "Socket operation on non-socket."};
-    case EMSGSIZE: return {10040, "Message too long."};
-    case EPROTONOSUPPORT: return {10043, "Protocol not supported."};
-    case EOPNOTSUPP: return {10045, "Operation not supported on socket."};
-    case EAFNOSUPPORT: return {10047, "Address family not supported by protocol family."};
-    case EADDRINUSE: return {10048, "Address already in use."};
-    case EADDRNOTAVAIL: return {10049, "Cannot assign requested address."};
-    case ENETDOWN: return {10050, "Network is down."};
-    case ENETUNREACH: return {10051, "Network is unreachable."};
-    case ENETRESET: return {10052, "Net dropped connection or reset."};
-    case ECONNABORTED: return {10053, "Software caused connection abort."};
+    case EINTR:
+      return {10004, "Interrupted system call."};
+    case EBADF:
+      return {10009, "Bad file number."};
+    case EACCES:
+      return {10013, "Access denied."};
+    case EPERM:
+      return {10013, "Access denied."};
+    case EFAULT:
+      return {10014, "Bad address."};
+    case EINVAL:
+      return {10022, "Invalid argument."};
+    case EMFILE:
+      return {10024, "Too many open files."};
+    case EAGAIN:
+      return {10035, "Operation would block."};
+    case EINPROGRESS:
+      return {10036, "Operation now in progress."};
+    case EALREADY:
+      return {10037, "Operation already in progress."};
+    case ENOTSOCK:
+      return {10038, "Socket operation on non-socket."};
+    case EMSGSIZE:
+      return {10040, "Message too long."};
+    case EPROTONOSUPPORT:
+      return {10043, "Protocol not supported."};
+    case EOPNOTSUPP:
+      return {10045, "Operation not supported on socket."};
+    case EAFNOSUPPORT:
+      return {10047, "Address family not supported by protocol family."};
+    case EADDRINUSE:
+      return {10048, "Address already in use."};
+    case EADDRNOTAVAIL:
+      return {10049, "Cannot assign requested address."};
+    case ENETDOWN:
+      return {10050, "Network is down."};
+    case ENETUNREACH:
+      return {10051, "Network is unreachable."};
+    case ENETRESET:
+      return {10052, "Net dropped connection or reset."};
+    case ECONNABORTED:
+      return {10053, "Software caused connection abort."};
     // A send to a peer that has reset the connection is reported as the reset it is.
-    case EPIPE: return {10054, "Connection reset by peer."};
-    case ECONNRESET: return {10054, "Connection reset by peer."};
-    case ENOBUFS: return {10055, "No buffer space available."};
-    case EISCONN: return {10056, "Socket is already connected."};
-    case ENOTCONN: return {10057, "Socket is not connected."};
-    case ESHUTDOWN: return {10058, "Cannot send or receive after socket is closed."};
-    case ETIMEDOUT: return {10060, "Connection timed out."};
-    case ECONNREFUSED: return {10061, "Connection refused."};
-    case EHOSTDOWN: return {10064, "Host is down."};
-    case EHOSTUNREACH: return {10065, "No route to host."};
-    default: return {0, nullptr};
+    case EPIPE:
+      return {10054, "Connection reset by peer."};
+    case ECONNRESET:
+      return {10054, "Connection reset by peer."};
+    case ENOBUFS:
+      return {10055, "No buffer space available."};
+    case EISCONN:
+      return {10056, "Socket is already connected."};
+    case ENOTCONN:
+      return {10057, "Socket is not connected."};
+    case ESHUTDOWN:
+      return {10058, "Cannot send or receive after socket is closed."};
+    case ETIMEDOUT:
+      return {10060, "Connection timed out."};
+    case ECONNREFUSED:
+      return {10061, "Connection refused."};
+    case EHOSTDOWN:
+      return {10064, "Host is down."};
+    case EHOSTUNREACH:
+      return {10065, "No route to host."};
+    default:
+      return {0, nullptr};
   }
 }
 
@@ -133,13 +165,20 @@ constexpr int kNoData = 11004;
 
 [[noreturn]] void RaiseLookupError(int error, int systemError) {
   switch (error) {
-    case EAI_NONAME: throw EIdSocketError(kHostNotFound, "");
-    case EAI_AGAIN: throw EIdSocketError(kTryAgain, "");
-    case EAI_NODATA: throw EIdSocketError(kNoData, "");
-    case EAI_ADDRFAMILY: throw EIdSocketError(kNoData, "");
-    case EAI_MEMORY: throw EOutOfMemory(SOutOfMemory);
-    case EAI_SYSTEM: RaiseSocketError(systemError);
-    default: throw EIdSocketError(kNoRecovery, "");
+    case EAI_NONAME:
+      throw EIdSocketError(kHostNotFound, "");
+    case EAI_AGAIN:
+      throw EIdSocketError(kTryAgain, "");
+    case EAI_NODATA:
+      throw EIdSocketError(kNoData, "");
+    case EAI_ADDRFAMILY:
+      throw EIdSocketError(kNoData, "");
+    case EAI_MEMORY:
+      throw EOutOfMemory(SOutOfMemory);
+    case EAI_SYSTEM:
+      RaiseSocketError(systemError);
+    default:
+      throw EIdSocketError(kNoRecovery, "");
   }
 }
 

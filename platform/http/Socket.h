@@ -9,7 +9,7 @@
 
 // Owns one socket descriptor; closing twice does nothing.
 class TSocket {
-public:
+ public:
   TSocket() = default;
   explicit TSocket(int fd) : fd_(fd) {}
   ~TSocket() { Close(); }
@@ -28,7 +28,7 @@ public:
   // EIdReadTimeout when no byte arrives within timeout milliseconds (0 or less: no limit).
   size_t Receive(char* buffer, size_t size, int timeout) const;
 
-private:
+ private:
   int Release() {
     const int fd = fd_;
     fd_ = -1;

@@ -18,7 +18,8 @@ namespace {
 constexpr int kBusyTimeoutMs = 500;
 
 bool IsBlank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace
@@ -58,7 +59,6 @@ void TDBISAMTable::Impl::CheckActive() const {
   if (state == dsInactive) DatabaseError(SDataSetClosed, table_);
 }
 
-
 bool TDBISAMTable::Impl::CurrentRow(size_t& row) const {
   if (view.empty()) return false;
   row = view[cur];
@@ -79,7 +79,8 @@ void TDBISAMTable::Impl::OpenTable() {
     innerName = InnerTableName(name);
     std::vector<std::string> names;
     for (const TTableColumn& c : ReadTableColumns(db, innerName, name)) {
-      fields.push_back(std::make_unique<TField>(table_, static_cast<int>(fields.size()), c.name, c.type, c.size));
+      fields.push_back(
+          std::make_unique<TField>(table_, static_cast<int>(fields.size()), c.name, c.type, c.size));
       types.push_back(c.type);
       names.push_back(c.name);
     }
@@ -305,8 +306,9 @@ void TDBISAMTable::Impl::PostRecord() {
   if (state == dsEdit) write.BindInt64(static_cast<int>(written.size()) + 1, buffer.rowId);
   write.Step();
   if (state == dsEdit && db.Changes() == 0)
-    throw EDBISAMEngineError(DBISAM_RECORDGONE,
-                             Format("The record being edited in table '%s' was deleted by another program", name.c_str()));
+    throw EDBISAMEngineError(
+        DBISAM_RECORDGONE,
+        Format("The record being edited in table '%s' was deleted by another program", name.c_str()));
   const int64_t rowId = state == dsEdit ? buffer.rowId : db.LastInsertRowId();
 
   // The record is written: from here on nothing may fail, or a second post would write it
@@ -340,8 +342,9 @@ void TDBISAMTable::Impl::DeleteRecord(size_t row) {
   remove.BindInt64(1, rowId);
   remove.Step();
   if (db.Changes() == 0)
-    throw EDBISAMEngineError(DBISAM_RECORDGONE,
-                             Format("The record to delete in table '%s' was deleted by another program", name.c_str()));
+    throw EDBISAMEngineError(
+        DBISAM_RECORDGONE,
+        Format("The record to delete in table '%s' was deleted by another program", name.c_str()));
   rows.Erase(row);
   RebuildView();
   PositionAt(rowId);

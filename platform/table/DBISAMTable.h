@@ -20,7 +20,7 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // What data-aware controls hear from a table. Every hook has an empty default.
 class TDataSetObserver {
-public:
+ public:
   virtual ~TDataSetObserver() = default;
   // The table opened or closed: fields were created or freed.
   virtual void ActiveChanged() {}
@@ -40,7 +40,7 @@ public:
 };
 
 class TDBISAMTable : public TComponent {
-public:
+ public:
   explicit TDBISAMTable(TComponent* owner);
   // Closes the table first (a pending edit is dropped, as closing does).
   ~TDBISAMTable() override;
@@ -121,7 +121,7 @@ public:
   void AddObserver(TDataSetObserver* observer);
   void RemoveObserver(TDataSetObserver* observer);
 
-private:
+ private:
   friend class TField;
   class Impl;
 

@@ -12,22 +12,22 @@ class TComponent;
 TARVIS_DECLARE_EXCEPTION(EDatabaseError, Exception);
 
 class EDBISAMEngineError : public EDatabaseError {
-public:
+ public:
   EDBISAMEngineError(int errorCode, const std::string& text);
   int ErrorCode() const noexcept { return errorCode_; }
   const char* ClassName() const noexcept override { return "EDBISAMEngineError"; }
 
-private:
+ private:
   int errorCode_;
 };
 
 // Engine error numbers.
-inline constexpr int DBISAM_OPENFILE = 11010;     // the table's file is missing or cannot be opened
-inline constexpr int DBISAM_BADTABLE = 11011;     // the file is not a table, or is damaged
-inline constexpr int DBISAM_LOCKED = 11012;       // another program holds the table locked
-inline constexpr int DBISAM_WRITEREFUSED = 11013; // the table refused a change
-inline constexpr int DBISAM_RECORDGONE = 11014;   // the edited record no longer exists
-inline constexpr int DBISAM_BADFILTER = 11015;    // a filter expression that cannot be used
+inline constexpr int DBISAM_OPENFILE = 11010;      // the table's file is missing or cannot be opened
+inline constexpr int DBISAM_BADTABLE = 11011;      // the file is not a table, or is damaged
+inline constexpr int DBISAM_LOCKED = 11012;        // another program holds the table locked
+inline constexpr int DBISAM_WRITEREFUSED = 11013;  // the table refused a change
+inline constexpr int DBISAM_RECORDGONE = 11014;    // the edited record no longer exists
+inline constexpr int DBISAM_BADFILTER = 11015;     // a filter expression that cannot be used
 
 // Messages of a table or field used wrongly, as the user reads them.
 inline constexpr const char* SDataSetOpen = "Cannot perform this operation on an open dataset";

@@ -18,7 +18,8 @@ std::string FirstCharacters(const std::string& s, int count) {
 }
 
 int ToInt32(int64_t value) {
-  if (value < INT_MIN || value > INT_MAX) throw EConvertError(Format(SInvalidInteger, IntToStr(value).c_str()));
+  if (value < INT_MIN || value > INT_MAX)
+    throw EConvertError(Format(SInvalidInteger, IntToStr(value).c_str()));
   return static_cast<int>(value);
 }
 

@@ -11,7 +11,7 @@ class TDBISAMTable;
 enum TFieldType { ftUnknown, ftString, ftInteger, ftBoolean, ftAutoInc };
 
 class TField {
-public:
+ public:
   TField(TDBISAMTable* dataSet, int index, std::string fieldName, TFieldType dataType, int size);
   TField(const TField&) = delete;
   TField& operator=(const TField&) = delete;
@@ -43,7 +43,7 @@ public:
   // Makes the field NULL.
   void Clear();
 
-private:
+ private:
   TDBISAMTable* dataSet_;
   int index_;
   std::string fieldName_;

@@ -40,7 +40,7 @@ struct TTableRecord {
 // that loading thousands of sites neither moves what it has read nor asks for memory per text.
 // Text that a record no longer uses stays in its block until the store goes.
 class TRecordStore {
-public:
+ public:
   explicit TRecordStore(size_t width = 0) : width_(width) {}
 
   size_t Count() const { return rowIds_.size(); }
@@ -90,7 +90,7 @@ public:
   // A lasting copy of text, in the store's own blocks.
   std::string_view Keep(std::string_view text) { return texts_.Keep(text); }
 
-private:
+ private:
   static constexpr size_t kBlock = 256;
   size_t width_;
   std::vector<int64_t> rowIds_;

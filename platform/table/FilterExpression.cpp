@@ -18,7 +18,7 @@ enum class TTokenKind { Name, QuotedName, String, Number, LParen, RParen, Op, En
 
 struct TToken {
   TTokenKind kind = TTokenKind::End;
-  std::string text;  // name, string contents, digits or operator
+  std::string text;     // name, string contents, digits or operator
   size_t position = 0;  // 1-based, for messages
 };
 
@@ -49,7 +49,7 @@ namespace {
 using Node = TFilterExpression::Node;
 
 class TParser {
-public:
+ public:
   explicit TParser(const std::string& text) : text_(text) { Advance(); }
 
   std::unique_ptr<Node> ParseAll() {
@@ -59,7 +59,7 @@ public:
     return node;
   }
 
-private:
+ private:
   [[noreturn]] void Fail(const std::string& why, const TToken& at) {
     std::string message = Format("Invalid filter expression '%s': %s", text_.c_str(), why.c_str());
     if (at.kind != TTokenKind::End) message += Format(" (at position %zu)", at.position);
@@ -107,7 +107,8 @@ private:
       const TToken open = token_;
       Advance();
       auto node = ParseOr();
-      if (token_.kind != TTokenKind::RParen) Fail("the '(' at position " + std::to_string(open.position) + " is not closed", token_);
+      if (token_.kind != TTokenKind::RParen)
+        Fail("the '(' at position " + std::to_string(open.position) + " is not closed", token_);
       Advance();
       return node;
     }
@@ -132,8 +133,11 @@ private:
     if (token_.kind != TTokenKind::Op) {
       Fail("a comparison operator is expected after field '" + node->fieldName + "'", token_);
     }
-    static const struct { const char* text; TOp op; } kOps[] = {
-        {"=", TOp::Eq}, {"<>", TOp::Ne}, {"<", TOp::Lt}, {">", TOp::Gt}, {"<=", TOp::Le}, {">=", TOp::Ge}};
+    static const struct {
+      const char* text;
+      TOp op;
+    } kOps[] = {{"=", TOp::Eq}, {"<>", TOp::Ne}, {"<", TOp::Lt},
+                {">", TOp::Gt}, {"<=", TOp::Le}, {">=", TOp::Ge}};
     for (const auto& o : kOps) {
       if (token_.text == o.text) node->op = o.op;
     }
@@ -164,7 +168,8 @@ private:
     if (pos_ >= text_.size()) return;
     const char c = text_[pos_];
     auto isNameChar = [](char ch) {
-      return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || static_cast<unsigned char>(ch) >= 0x80;
+      return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' ||
+             static_cast<unsigned char>(ch) >= 0x80;
     };
     if (c == '(' || c == ')') {
       token_.kind = c == '(' ? TTokenKind::LParen : TTokenKind::RParen;
@@ -174,7 +179,8 @@ private:
       token_.kind = TTokenKind::Op;
       token_.text = c;
       ++pos_;
-      if (pos_ < text_.size() && ((c == '<' && (text_[pos_] == '>' || text_[pos_] == '=')) || (c == '>' && text_[pos_] == '='))) {
+      if (pos_ < text_.size() &&
+          ((c == '<' && (text_[pos_] == '>' || text_[pos_] == '=')) || (c == '>' && text_[pos_] == '='))) {
         token_.text += text_[pos_++];
       }
     } else if (c == '\'' || c == '"' || c == '[') {
@@ -199,10 +205,12 @@ private:
         token_.text += text_[pos_++];
       }
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-               ((c == '-' || c == '+') && pos_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
+               ((c == '-' || c == '+') && pos_ + 1 < text_.size() &&
+                std::isdigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
       token_.kind = TTokenKind::Number;
       token_.text += text_[pos_++];
-      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) token_.text += text_[pos_++];
+      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
+        token_.text += text_[pos_++];
       if (pos_ < text_.size() && isNameChar(text_[pos_])) {
         TToken at = token_;
         Fail("'" + token_.text + text_[pos_] + "' is not a number", at);
@@ -229,12 +237,24 @@ template <typename T>
 TTri Compare(const T& a, TOp op, const T& b) {
   bool r = false;
   switch (op) {
-    case TOp::Eq: r = a == b; break;
-    case TOp::Ne: r = a != b; break;
-    case TOp::Lt: r = a < b; break;
-    case TOp::Gt: r = a > b; break;
-    case TOp::Le: r = a <= b; break;
-    case TOp::Ge: r = a >= b; break;
+    case TOp::Eq:
+      r = a == b;
+      break;
+    case TOp::Ne:
+      r = a != b;
+      break;
+    case TOp::Lt:
+      r = a < b;
+      break;
+    case TOp::Gt:
+      r = a > b;
+      break;
+    case TOp::Le:
+      r = a <= b;
+      break;
+    case TOp::Ge:
+      r = a >= b;
+      break;
   }
   return r ? TTri::True : TTri::False;
 }
@@ -261,7 +281,8 @@ TTri Evaluate(const Node& n, const TStoredValue* values) {
     }
     case Node::Kind::Compare: {
       const TStoredValue& v = values[static_cast<size_t>(n.fieldIndex)];
-      if (const auto* s = std::get_if<std::string_view>(&v)) return Compare(*s, n.op, std::string_view(n.constant.text));
+      if (const auto* s = std::get_if<std::string_view>(&v))
+        return Compare(*s, n.op, std::string_view(n.constant.text));
       if (const auto* i = std::get_if<int64_t>(&v)) {
         if (n.fieldType == ftBoolean) return Compare<int64_t>(*i != 0 ? 1 : 0, n.op, n.number);
         return Compare(*i, n.op, n.number);
@@ -272,7 +293,8 @@ TTri Evaluate(const Node& n, const TStoredValue* values) {
   return TTri::Unknown;
 }
 
-void ResolveNode(Node& n, const std::string& text, const std::function<TField*(const std::string&)>& fieldByName) {
+void ResolveNode(Node& n, const std::string& text,
+                 const std::function<TField*(const std::string&)>& fieldByName) {
   if (n.kind != Node::Kind::Compare) {
     ResolveNode(*n.left, text, fieldByName);
     if (n.right) ResolveNode(*n.right, text, fieldByName);
@@ -282,17 +304,25 @@ void ResolveNode(Node& n, const std::string& text, const std::function<TField*(c
   const bool isBoolean = n.constant.kind == TTokenKind::Name;
   bool fits = false;
   switch (field->DataType()) {
-    case ftBoolean: fits = isBoolean; break;
+    case ftBoolean:
+      fits = isBoolean;
+      break;
     case ftInteger:
-    case ftAutoInc: fits = n.constant.kind == TTokenKind::Number; break;
-    case ftString: fits = n.constant.kind == TTokenKind::String; break;
-    case ftUnknown: break;
+    case ftAutoInc:
+      fits = n.constant.kind == TTokenKind::Number;
+      break;
+    case ftString:
+      fits = n.constant.kind == TTokenKind::String;
+      break;
+    case ftUnknown:
+      break;
   }
   if (!fits) {
-    const std::string shown = n.constant.kind == TTokenKind::String ? "'" + n.constant.text + "'" : n.constant.text;
-    throw EDBISAMEngineError(
-        DBISAM_BADFILTER, Format("Invalid filter expression '%s': field '%s' cannot be compared with %s", text.c_str(),
-                                 field->FieldName().c_str(), shown.c_str()));
+    const std::string shown =
+        n.constant.kind == TTokenKind::String ? "'" + n.constant.text + "'" : n.constant.text;
+    throw EDBISAMEngineError(DBISAM_BADFILTER,
+                             Format("Invalid filter expression '%s': field '%s' cannot be compared with %s",
+                                    text.c_str(), field->FieldName().c_str(), shown.c_str()));
   }
   n.fieldIndex = field->Index();
   n.fieldType = field->DataType();

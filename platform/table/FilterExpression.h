@@ -15,7 +15,7 @@
 class TField;
 
 class TFilterExpression {
-public:
+ public:
   // An expression that does not parse fails with EDBISAMEngineError (DBISAM_BADFILTER).
   explicit TFilterExpression(const std::string& text);
   ~TFilterExpression();
@@ -30,7 +30,7 @@ public:
 
   struct Node;
 
-private:
+ private:
   std::string text_;
   std::unique_ptr<Node> root_;
 };

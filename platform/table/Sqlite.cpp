@@ -71,8 +71,8 @@ void TSqliteDatabase::Close() {
 int64_t TSqliteDatabase::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 int TSqliteDatabase::Changes() const { return sqlite3_changes(db_); }
 
-TSqliteStatement::TSqliteStatement(const TSqliteDatabase& db, std::string_view sql, const std::string& tableName,
-                                   TSqliteTask task)
+TSqliteStatement::TSqliteStatement(const TSqliteDatabase& db, std::string_view sql,
+                                   const std::string& tableName, TSqliteTask task)
     : db_(db.Handle()), tableName_(tableName), task_(task) {
   const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
   if (rc != SQLITE_OK) {

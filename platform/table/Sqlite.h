@@ -15,7 +15,7 @@ enum class TSqliteTask { Open, Read, Write };
 [[noreturn]] void RaiseSqliteError(int rc, sqlite3* db, const std::string& tableName, TSqliteTask task);
 
 class TSqliteDatabase {
-public:
+ public:
   TSqliteDatabase() = default;
   ~TSqliteDatabase() { Close(); }
   TSqliteDatabase(TSqliteDatabase&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
@@ -32,12 +32,12 @@ public:
   int64_t LastInsertRowId() const;
   int Changes() const;
 
-private:
+ private:
   sqlite3* db_ = nullptr;
 };
 
 class TSqliteStatement {
-public:
+ public:
   TSqliteStatement() = default;
   // Prepares sql; failures are reported for tableName as task.
   TSqliteStatement(const TSqliteDatabase& db, std::string_view sql, const std::string& tableName,
@@ -81,7 +81,7 @@ public:
     return true;
   }
 
-private:
+ private:
   [[noreturn]] static void RaiseOutOfMemory();
 
   sqlite3_stmt* stmt_ = nullptr;

@@ -32,8 +32,8 @@ TFieldType FieldTypeOf(const std::string& declared, bool isRowIdKey, int& size) 
 }
 
 [[noreturn]] void RaiseBadTable(const std::string& tableName, const std::string& why) {
-  throw EDBISAMEngineError(DBISAM_BADTABLE,
-                           Format("Table '%s' is damaged or is not a table: %s", tableName.c_str(), why.c_str()));
+  throw EDBISAMEngineError(
+      DBISAM_BADTABLE, Format("Table '%s' is damaged or is not a table: %s", tableName.c_str(), why.c_str()));
 }
 
 }  // namespace
@@ -62,7 +62,8 @@ std::vector<TTableColumn> ReadTableColumns(const TSqliteDatabase& db, const std:
     declared.push_back({info.ColumnText(0), info.ColumnText(1), static_cast<int>(info.ColumnInt64(2))});
 
   // Only a single INTEGER PRIMARY KEY is the file's own record number, which the engine numbers.
-  const auto keyColumns = std::count_if(declared.begin(), declared.end(), [](const TDeclared& c) { return c.pk > 0; });
+  const auto keyColumns =
+      std::count_if(declared.begin(), declared.end(), [](const TDeclared& c) { return c.pk > 0; });
   std::vector<TTableColumn> columns;
   for (const TDeclared& c : declared) {
     TTableColumn column;

@@ -13,7 +13,7 @@
 #include "platform/table/TableNames.h"
 
 class TDBISAMTable::Impl {
-public:
+ public:
   explicit Impl(TDBISAMTable* table) : table_(table) {}
 
   // Connection and shape of the open table.

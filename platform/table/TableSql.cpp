@@ -27,8 +27,8 @@ std::string SelectText(const std::string& tableName, const std::vector<std::stri
 
 std::string UpdateText(const std::string& tableName, const std::vector<std::string>& columns) {
   return "UPDATE " + QuoteIdentifier(tableName) + " SET " +
-         NameList(columns, ", ", [](size_t k) { return " = " + Parameter(k); }) + " WHERE _rowid_ = " +
-         Parameter(columns.size());
+         NameList(columns, ", ", [](size_t k) { return " = " + Parameter(k); }) +
+         " WHERE _rowid_ = " + Parameter(columns.size());
 }
 
 std::string InsertText(const std::string& tableName, const std::vector<std::string>& columns) {

@@ -6,7 +6,7 @@
 namespace {
 
 class AnchorKeeper : public QObject {
-public:
+ public:
   explicit AnchorKeeper(QWidget* control) : QObject(control), control_(control) {
     const QWidget* parent = control->parentWidget();
     right_ = parent->width() - control->geometry().right();
@@ -14,7 +14,7 @@ public:
     control->parentWidget()->installEventFilter(this);
   }
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == control_->parentWidget() && event->type() == QEvent::Resize) {
       const QWidget* parent = control_->parentWidget();
@@ -26,7 +26,7 @@ protected:
     return false;
   }
 
-private:
+ private:
   QWidget* control_;
   int right_ = 0;
   int bottom_ = 0;

@@ -1,13 +1,13 @@
 #include "platform/ui/Application.h"
 
+#include <cxxabi.h>
+
 #include <QEvent>
 #include <QIcon>
 #include <QTimer>
 #include <QWidget>
-
 #include <cinttypes>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -23,7 +23,7 @@ namespace {
 std::string Demangle(const char* name) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                std::free);
+                                               std::free);
   return status == 0 && plain ? std::string(plain.get()) : std::string(name);
 }
 
@@ -47,10 +47,10 @@ Described Describe(std::exception_ptr error) {
 // Ends the message loop once the main form has really gone: a close that something refused
 // leaves it visible.
 class MainFormWatcher : public QObject {
-public:
+ public:
   explicit MainFormWatcher(QWidget* form) : QObject(form), form_(form) {}
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == form_ && event->type() == QEvent::Close) {
       QTimer::singleShot(0, this, [this] {
@@ -60,7 +60,7 @@ protected:
     return false;
   }
 
-private:
+ private:
   QWidget* form_;
 };
 
@@ -131,8 +131,8 @@ std::string LastResortText(std::exception_ptr error, const std::string& module, 
   // The box's %p: bare upper-case hexadecimal, padded with zeros to the pointer's width.
   const std::string where =
       Format("%0*" PRIXPTR, static_cast<int>(sizeof(void*) * 2), reinterpret_cast<uintptr_t>(address));
-  return Format("Exception %s in module %s at %s.\n%s%s", d.className.c_str(), module.c_str(),
-                where.c_str(), d.message.c_str(), endsWithStop ? "" : ".");
+  return Format("Exception %s in module %s at %s.\n%s%s", d.className.c_str(), module.c_str(), where.c_str(),
+                d.message.c_str(), endsWithStop ? "" : ".");
 }
 
 __attribute__((noinline)) void ShowLastResortBox(std::exception_ptr error) {

@@ -4,7 +4,6 @@
 // that Qt calls runs behind Guarded, which hands a failure to the application object.
 
 #include <QApplication>
-
 #include <exception>
 #include <string>
 #include <utility>
@@ -16,7 +15,7 @@ class QWidget;
 class QIcon;
 
 class TApplication : public TComponent {
-public:
+ public:
   // Needs the QApplication to exist; becomes the process's Application until it is freed.
   TApplication();
   // Frees the forms, the last created first, then the components it owns.
@@ -47,7 +46,7 @@ public:
   // captioned with the title; the program carries on.
   void HandleException(std::exception_ptr error);
 
-private:
+ private:
   void AddForm(QWidget* form);
 
   std::string title_;
@@ -82,7 +81,7 @@ std::string LastResortText(std::exception_ptr error, const std::string& module, 
 // A QApplication that keeps an exception from crossing Qt's event dispatch: whatever escapes an
 // event handler is shown by the default handling and the event counts as unhandled.
 class TQtApplication : public QApplication {
-public:
+ public:
   TQtApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -17,8 +17,10 @@ void TDBCheckBox::Reload() {
       state = field->AsBoolean() ? Qt::Checked : Qt::Unchecked;
     } else {
       const std::string text = field->AsString();
-      if (AnsiSameText(text, ValueChecked)) state = Qt::Checked;
-      else if (AnsiSameText(text, ValueUnchecked)) state = Qt::Unchecked;
+      if (AnsiSameText(text, ValueChecked))
+        state = Qt::Checked;
+      else if (AnsiSameText(text, ValueUnchecked))
+        state = Qt::Unchecked;
     }
   }
   setCheckState(state);
@@ -32,8 +34,10 @@ void TDBCheckBox::nextCheckState() {
     if (!DataSource()->Edit()) return;
     field = Field();  // starting the edit may have brought a new record
     if (field == nullptr) return;
-    if (field->DataType() == ftBoolean) field->SetAsBoolean(tick);
-    else field->SetAsString(tick ? ValueChecked : ValueUnchecked);
+    if (field->DataType() == ftBoolean)
+      field->SetAsBoolean(tick);
+    else
+      field->SetAsString(tick ? ValueChecked : ValueUnchecked);
     // The field's change notice normally shows the new state; make sure it does.
     Reload();
   });

@@ -4,7 +4,6 @@
 // field at once; a click never produces the greyed state.
 
 #include <QCheckBox>
-
 #include <string>
 
 #include "platform/ui/DataSource.h"
@@ -12,14 +11,14 @@
 class TDBCheckBox : public QCheckBox, public TFieldDataLink {
   Q_OBJECT
 
-public:
+ public:
   explicit TDBCheckBox(QWidget* parent);
 
   // The texts that stand for ticked and empty in a field that is not boolean.
   std::string ValueChecked = "True";
   std::string ValueUnchecked = "False";
 
-protected:
+ protected:
   void Reload() override;
   void nextCheckState() override;
 };

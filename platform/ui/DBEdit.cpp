@@ -9,9 +9,8 @@ constexpr int kUnlimited = 32767;  // QLineEdit's own limit
 }
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-    Guarded([&] { TextEdited(text); });
-  });
+  connect(this, &QLineEdit::textEdited, this,
+          [this](const QString& text) { Guarded([&] { TextEdited(text); }); });
   Reload();
 }
 

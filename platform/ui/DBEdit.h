@@ -10,18 +10,18 @@
 class TDBEdit : public QLineEdit, public TFieldDataLink {
   Q_OBJECT
 
-public:
+ public:
   explicit TDBEdit(QWidget* parent);
 
   // Whether the text was changed since it was last shown or handed over.
   bool Modified() const { return modified_; }
 
-protected:
+ protected:
   void Reload() override;
   void UpdateRecord() override;
   void focusOutEvent(QFocusEvent* event) override;
 
-private:
+ private:
   void TextEdited(const QString& text);
   // Hands a changed text to the field.
   void UpdateData();

@@ -23,13 +23,19 @@ QIcon Glyph(TNavigateBtn which, const QColor& ink) {
   p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   p.setBrush(ink);
   switch (which) {
-    case nbPrior: p.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(8, 10), QPointF(3, 6)})); break;
-    case nbNext: p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(4, 10), QPointF(9, 6)})); break;
+    case nbPrior:
+      p.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(8, 10), QPointF(3, 6)}));
+      break;
+    case nbNext:
+      p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(4, 10), QPointF(9, 6)}));
+      break;
     case nbInsert:
       p.drawLine(QPointF(6, 1.5), QPointF(6, 10.5));
       p.drawLine(QPointF(1.5, 6), QPointF(10.5, 6));
       break;
-    case nbDelete: p.drawLine(QPointF(1.5, 6), QPointF(10.5, 6)); break;
+    case nbDelete:
+      p.drawLine(QPointF(1.5, 6), QPointF(10.5, 6));
+      break;
     case nbPost:
       p.setBrush(Qt::NoBrush);
       p.drawPolyline(QPolygonF({QPointF(1.5, 6), QPointF(4.5, 9.5), QPointF(10.5, 2.5)}));
@@ -71,18 +77,27 @@ void TDBNavigator::BtnClick(TNavigateBtn which) {
   // A text still pending in an edit belongs to the record that the button completes.
   if (editing && which != nbCancel && which != nbDelete) source->UpdateRecord();
   switch (which) {
-    case nbPrior: table->Prior(); break;
-    case nbNext: table->Next(); break;
-    case nbInsert: table->Insert(); break;
+    case nbPrior:
+      table->Prior();
+      break;
+    case nbNext:
+      table->Next();
+      break;
+    case nbInsert:
+      table->Insert();
+      break;
     case nbDelete:
-      if (ConfirmDelete &&
-          ShowMessageBox({"Confirm", "Delete record?", mtConfirmation, true}) != mrOk) {
+      if (ConfirmDelete && ShowMessageBox({"Confirm", "Delete record?", mtConfirmation, true}) != mrOk) {
         return;
       }
       table->Delete();
       break;
-    case nbPost: table->Post(); break;
-    case nbCancel: table->Cancel(); break;
+    case nbPost:
+      table->Post();
+      break;
+    case nbCancel:
+      table->Cancel();
+      break;
   }
 }
 

@@ -3,7 +3,6 @@
 // enabled as the table's position and state allow. Delete asks first.
 
 #include <QWidget>
-
 #include <array>
 
 #include "platform/ui/DataSource.h"
@@ -15,7 +14,7 @@ enum TNavigateBtn { nbPrior, nbNext, nbInsert, nbDelete, nbPost, nbCancel };
 class TDBNavigator : public QWidget, public TDataLink {
   Q_OBJECT
 
-public:
+ public:
   explicit TDBNavigator(QWidget* parent);
   // Whether Delete asks "Delete record?" first (default on).
   bool ConfirmDelete = true;
@@ -24,7 +23,7 @@ public:
   // Carries out what the button does, as a click on it would.
   void BtnClick(TNavigateBtn which);
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override;
 
   void ActiveChanged() override { UpdateButtons(); }
@@ -33,7 +32,7 @@ protected:
   void EditingChanged() override { UpdateButtons(); }
   void DataSourceChanged() override { UpdateButtons(); }
 
-private:
+ private:
   void UpdateButtons();
   void LayOut();
 

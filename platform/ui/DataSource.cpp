@@ -19,9 +19,7 @@ void TDataSource::SetDataSet(TDBISAMTable* value) {
   ActiveChanged();
 }
 
-TDataSetState TDataSource::State() const {
-  return dataSet_ != nullptr ? dataSet_->State() : dsInactive;
-}
+TDataSetState TDataSource::State() const { return dataSet_ != nullptr ? dataSet_->State() : dsInactive; }
 
 bool TDataSource::Edit() {
   if (dataSet_ == nullptr || !dataSet_->Active()) return false;

@@ -13,7 +13,7 @@ class TDataSource;
 // The part of a data-aware control that ties it to a data source: it hears the table's notices
 // through the source, and the source going away.
 class TDataLink : public TDataSetObserver {
-public:
+ public:
   ~TDataLink() override;
 
   TDataSource* DataSource() const { return dataSource_; }
@@ -22,16 +22,16 @@ public:
   // The source is being freed; forget it.
   virtual void DataSourceDestroying();
 
-protected:
+ protected:
   // The control now hangs on another source (or none): show it afresh.
   virtual void DataSourceChanged() {}
 
-private:
+ private:
   TDataSource* dataSource_ = nullptr;
 };
 
 class TDataSource : public TComponent, private TDataSetObserver {
-public:
+ public:
   explicit TDataSource(TComponent* owner);
   ~TDataSource() override;
   const char* ClassName() const override { return "TDataSource"; }
@@ -55,7 +55,7 @@ public:
   void AddLink(TDataLink* link);
   void RemoveLink(TDataLink* link);
 
-private:
+ private:
   void ActiveChanged() override;
   void DataSetChanged() override;
   void DataSetScrolled() override;
@@ -73,13 +73,13 @@ private:
 
 // The part of a data-aware control that ties it to one field of the current record.
 class TFieldDataLink : public TDataLink {
-public:
+ public:
   const std::string& DataField() const { return dataField_; }
   void SetDataField(std::string value);
   // The control's field on the open table, or nullptr.
   TField* Field() const;
 
-protected:
+ protected:
   // Show the field's current value afresh.
   virtual void Reload() = 0;
 
@@ -89,6 +89,6 @@ protected:
   void RecordChanged(TField* field) override;
   void DataSourceChanged() override { Reload(); }
 
-private:
+ private:
   std::string dataField_;
 };

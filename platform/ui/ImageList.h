@@ -9,7 +9,7 @@
 class TImageList : public QObject {
   Q_OBJECT
 
-public:
+ public:
   TImageList(QObject* parent, int width, int height);
 
   int Width() const { return width_; }
@@ -20,7 +20,7 @@ public:
   // The picture at index; an empty icon outside the list.
   QIcon GetIcon(int index) const;
 
-private:
+ private:
   int width_;
   int height_;
   QVector<QPixmap> images_;

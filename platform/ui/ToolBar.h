@@ -10,7 +10,7 @@ class QAction;
 class TToolBar : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   TToolBar(QWidget* parent, int buttonWidth, int buttonHeight);
 
   // Appends a button that carries action: its picture, and its hint as the tooltip and as the
@@ -19,13 +19,13 @@ public:
   // Appends an empty gap of the given width.
   QToolButton* AddSeparator(int width);
 
-protected:
+ protected:
   // Keeps the toolbar as wide as its parent.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   QToolButton* Place(QToolButton* button, int width);
 
   int buttonWidth_;

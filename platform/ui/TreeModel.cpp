@@ -1,7 +1,6 @@
 #include "platform/ui/TreeModel.h"
 
 #include <QTreeView>
-
 #include <algorithm>
 #include <new>
 
@@ -52,8 +51,10 @@ void TTreeNode::SetSelected(bool selected) {
   TTreeView* view = TreeView();
   if (view == nullptr) return;
   const QModelIndex index = model_->IndexOf(this);
-  if (selected) view->setCurrentIndex(index);
-  else view->selectionModel()->select(index, QItemSelectionModel::Deselect);
+  if (selected)
+    view->setCurrentIndex(index);
+  else
+    view->selectionModel()->select(index, QItemSelectionModel::Deselect);
 }
 
 TTreeNode* TNodeStore::New(TTreeModel* model, std::string_view text) {
@@ -73,7 +74,8 @@ void TNodeStore::Clear() {
     const int used = b + 1 == nodeBlocks_.size() ? nodesInLastBlock_ : kNodesPerBlock;
     std::byte* bytes = nodeBlocks_[b]->bytes;
     for (int i = 0; i < used; ++i) {
-      std::launder(reinterpret_cast<TTreeNode*>(bytes + static_cast<size_t>(i) * sizeof(TTreeNode)))->~TTreeNode();
+      std::launder(reinterpret_cast<TTreeNode*>(bytes + static_cast<size_t>(i) * sizeof(TTreeNode)))
+          ->~TTreeNode();
     }
   }
   nodeBlocks_.clear();

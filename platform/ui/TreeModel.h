@@ -6,7 +6,6 @@
 // view asks for a row it shows.
 
 #include <QAbstractItemModel>
-
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -21,7 +20,7 @@ class TTreeView;
 // One node: its text and its children, in the order they were added. Nodes are created and freed
 // by their tree only.
 class TTreeNode {
-public:
+ public:
   TTreeNode(const TTreeNode&) = delete;
   TTreeNode& operator=(const TTreeNode&) = delete;
 
@@ -46,10 +45,11 @@ public:
   bool Selected() const;
   void SetSelected(bool selected);
 
-private:
+ private:
   friend class TTreeModel;
   friend class TNodeStore;
-  TTreeNode(TTreeModel* model, std::string_view text) : model_(model), text_(text.data()), textSize_(text.size()) {}
+  TTreeNode(TTreeModel* model, std::string_view text)
+      : model_(model), text_(text.data()), textSize_(text.size()) {}
   ~TTreeNode() = default;
 
   TTreeModel* model_;
@@ -62,7 +62,7 @@ private:
 
 // Keeps nodes and their texts in blocks, and frees them all at once.
 class TNodeStore {
-public:
+ public:
   TNodeStore() = default;
   ~TNodeStore() { Clear(); }
   TNodeStore(const TNodeStore&) = delete;
@@ -73,7 +73,7 @@ public:
   std::string_view Keep(std::string_view text) { return texts_.Keep(text); }
   void Clear();
 
-private:
+ private:
   static constexpr int kNodesPerBlock = 512;
   struct NodeBlock {
     alignas(TTreeNode) std::byte bytes[kNodesPerBlock * sizeof(TTreeNode)];
@@ -89,7 +89,7 @@ private:
 class TTreeModel final : public QAbstractItemModel {
   Q_OBJECT
 
-public:
+ public:
   explicit TTreeModel(TTreeView* view);
   ~TTreeModel() override;
 
@@ -130,7 +130,7 @@ public:
   TTreeNode* NodeOf(const QModelIndex& index) const;
   TTreeView* View() const { return view_; }
 
-private:
+ private:
   friend class TTreeNode;
   TTreeNode* ParentOrRoot(TTreeNode* parent) { return parent != nullptr ? parent : &root_; }
   void Link(TTreeNode* parent, TTreeNode* node);

@@ -3,7 +3,6 @@
 // in pre-order (each node before its children, collapsed nodes included).
 
 #include <QTreeView>
-
 #include <functional>
 #include <string_view>
 
@@ -12,7 +11,7 @@
 class TTreeView : public QTreeView {
   Q_OBJECT
 
-public:
+ public:
   explicit TTreeView(QWidget* parent);
 
   // Adds a top-level node after the last one.
@@ -46,13 +45,13 @@ public:
   // Raised for every double-click of the left button on the control, also away from any node.
   std::function<void(QObject* Sender)> OnDblClick;
 
-protected:
+ protected:
   // A press away from every node leaves the selection as it is.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   // A node whose text is cut off by the tree's edge shows its whole text as a tooltip.
   bool viewportEvent(QEvent* event) override;
 
-private:
+ private:
   TTreeModel* model_;
 };

@@ -106,8 +106,8 @@ TdomNode* TdomDocument::documentElement() const {
 TdomTreeWalker* TdomDocument::createTreeWalker(TdomNode* root, TdomWhatToShow whatToShow,
                                                TdomNodeFilter* filter, bool entityReferenceExpansion) {
   if (root == nullptr) throw ENot_Supported_Err(SNotSupportedErr);
-  walkers_.push_back(
-      std::unique_ptr<TdomTreeWalker>(new TdomTreeWalker(root, whatToShow, filter, entityReferenceExpansion)));
+  walkers_.push_back(std::unique_ptr<TdomTreeWalker>(
+      new TdomTreeWalker(root, whatToShow, filter, entityReferenceExpansion)));
   return walkers_.back().get();
 }
 
@@ -213,8 +213,8 @@ void TDomImplementation::KeepSpareBlocks(std::vector<std::unique_ptr<char[]>>& b
 }
 
 void TDomImplementation::freeDocument(TdomDocument*& document) {
-  auto it = std::find_if(documents_.begin(), documents_.end(),
-                         [&](const auto& d) { return d.get() == document; });
+  auto it =
+      std::find_if(documents_.begin(), documents_.end(), [&](const auto& d) { return d.get() == document; });
   if (document == nullptr || it == documents_.end()) throw ENot_Found_Err(SNotFoundErr);
   documents_.erase(it);
   document = nullptr;

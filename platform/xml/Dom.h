@@ -44,7 +44,7 @@ class TDomImplementation;
 // document may keep a note on a name (0 until it sets one), so that what it works out from a name
 // it works out once per distinct name rather than once per node.
 class alignas(16) TdomName {
-public:
+ public:
   explicit TdomName(std::string_view text) : text_(text) {}
   TdomName(const TdomName&) = delete;
   TdomName& operator=(const TdomName&) = delete;
@@ -53,7 +53,7 @@ public:
   uint8_t note() const { return note_; }
   void SetNote(uint8_t note) { note_ = note; }
 
-private:
+ private:
   std::string text_;
   uint8_t note_ = 0;
 };
@@ -61,7 +61,7 @@ private:
 static_assert(alignof(TdomName) > 0xF, "a node keeps its type in the low bits of its name's address");
 
 class TdomNode {
-public:
+ public:
   TdomNodeType nodeType() const { return static_cast<TdomNodeType>(kind_ & kTypeBits); }
   // Tag name as written (prefix included), target of a processing instruction, entity name,
   // document type name, or "#text", "#cdata-section", "#comment", "#document".
@@ -83,10 +83,10 @@ public:
   TdomNode* lastChild() const;
   bool hasChildNodes() const { return firstChild_ != nullptr; }
 
-protected:
+ protected:
   TdomNode() = default;
 
-private:
+ private:
   friend class TdomDocument;
 
   static constexpr uintptr_t kTypeBits = 0xF;
@@ -107,7 +107,7 @@ private:
 };
 
 class TdomDocument : public TdomNode {
-public:
+ public:
   explicit TdomDocument(TDomImplementation* implementation);
   ~TdomDocument();
   TdomDocument(const TdomDocument&) = delete;
@@ -134,7 +134,7 @@ public:
                        std::string_view value);
   TdomName* InternName(std::string_view name);
 
-private:
+ private:
   // Room for a node of size bytes (a multiple of 8) in the document's storage.
   void* Allocate(size_t size);
   // The slot of nameIndex_ that holds the record of name, or the empty slot where it belongs.
@@ -157,7 +157,7 @@ private:
 
 // Owns the documents built in it.
 class TDomImplementation : public TComponent {
-public:
+ public:
   explicit TDomImplementation(TComponent* owner);
   ~TDomImplementation() override;
 
@@ -170,7 +170,7 @@ public:
 
   const char* ClassName() const override { return "TDomImplementation"; }
 
-private:
+ private:
   friend class TdomDocument;
   // Storage blocks of freed documents, handed to the documents built next: reading document after
   // document reuses the same memory rather than handing it back to the system and faulting it in

@@ -26,7 +26,7 @@ constexpr TdomWhatToShow SHOW_DOCUMENT_FRAGMENT = ShowType(ntDocument_Fragment_N
 constexpr TdomWhatToShow SHOW_NOTATION = ShowType(ntNotation_Node);
 
 class TdomNodeFilter {
-public:
+ public:
   virtual ~TdomNodeFilter() = default;
   virtual TdomFilterResult acceptNode(TdomNode* node) = 0;
 };
@@ -40,7 +40,7 @@ public:
 // remembers where the nearest visible ancestor of each invisible node it climbed through is, so
 // that many nodes under deep invisible nesting do not each climb all of it.
 class TdomTreeWalker {
-public:
+ public:
   TdomTreeWalker(const TdomTreeWalker&) = delete;
   TdomTreeWalker& operator=(const TdomTreeWalker&) = delete;
 
@@ -58,7 +58,7 @@ public:
   TdomNode* nextSibling();
   TdomNode* nextNode();
 
-private:
+ private:
   friend class TdomDocument;
   TdomTreeWalker(TdomNode* root, TdomWhatToShow whatToShow, TdomNodeFilter* filter,
                  bool entityReferenceExpansion);

@@ -15,7 +15,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A cursor over the declaration that follows its grammar and gives up on the first mismatch.
 class DeclarationReader {
-public:
+ public:
   explicit DeclarationReader(std::string_view text) : text_(text) {}
 
   size_t pos() const { return pos_; }
@@ -55,7 +55,7 @@ public:
     return false;
   }
 
-private:
+ private:
   std::string_view text_;
   size_t pos_ = 0;
 };
@@ -66,11 +66,11 @@ struct EncodingAlias {
   const char* iconvName;
 };
 constexpr EncodingAlias kAliases[] = {
-    {"Latin-1", "ISO-8859-1"},   {"Latin-2", "ISO-8859-2"},   {"Latin-3", "ISO-8859-3"},
-    {"Latin-4", "ISO-8859-4"},   {"Cyrillic", "ISO-8859-5"},  {"Arabic", "ISO-8859-6"},
-    {"Greek", "ISO-8859-7"},     {"Hebrew", "ISO-8859-8"},    {"Latin-5", "ISO-8859-9"},
-    {"Latin-6", "ISO-8859-10"},  {"Latin-7", "ISO-8859-13"},  {"Latin-8", "ISO-8859-14"},
-    {"Latin-9", "ISO-8859-15"},  {"cp10000_MacRoman", "MACINTOSH"},
+    {"Latin-1", "ISO-8859-1"},  {"Latin-2", "ISO-8859-2"},         {"Latin-3", "ISO-8859-3"},
+    {"Latin-4", "ISO-8859-4"},  {"Cyrillic", "ISO-8859-5"},        {"Arabic", "ISO-8859-6"},
+    {"Greek", "ISO-8859-7"},    {"Hebrew", "ISO-8859-8"},          {"Latin-5", "ISO-8859-9"},
+    {"Latin-6", "ISO-8859-10"}, {"Latin-7", "ISO-8859-13"},        {"Latin-8", "ISO-8859-14"},
+    {"Latin-9", "ISO-8859-15"}, {"cp10000_MacRoman", "MACINTOSH"},
 };
 
 bool IsUtf8Name(std::string_view name) { return AnsiSameText(name, "UTF-8") || AnsiSameText(name, "UTF8"); }
@@ -104,8 +104,8 @@ XmlDeclaration ReadXmlDeclaration(std::string_view text) {
   if (!r.Literal("<?xml")) return result;
   std::string version;
   if (!r.Attribute("version") ||
-      !r.QuotedValue(version, [](size_t, char c) { return IsDigit(c) || c == '.'; }) ||
-      version.size() < 3 || version.compare(0, 2, "1.") != 0 || version.find('.', 2) != std::string::npos) {
+      !r.QuotedValue(version, [](size_t, char c) { return IsDigit(c) || c == '.'; }) || version.size() < 3 ||
+      version.compare(0, 2, "1.") != 0 || version.find('.', 2) != std::string::npos) {
     return result;
   }
   if (r.Attribute("encoding")) {

@@ -25,26 +25,26 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kDeclarationWindow = 1024 * 1024;
 
 class ByteSource {
-public:
+ public:
   virtual ~ByteSource() = default;
   // Up to n bytes; 0 at the end.
   virtual size_t Read(char* buffer, size_t n) = 0;
 };
 
 class StreamSource : public ByteSource {
-public:
+ public:
   explicit StreamSource(TStream* stream) : stream_(stream) { stream_->SetPosition(0); }
   size_t Read(char* buffer, size_t n) override {
     const int64_t got = stream_->Read(buffer, static_cast<int64_t>(n));
     return got > 0 ? static_cast<size_t>(got) : 0;
   }
 
-private:
+ private:
   TStream* stream_;
 };
 
 class FileSource : public ByteSource {
-public:
+ public:
   explicit FileSource(const std::string& fileName) {
     fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -66,14 +66,14 @@ public:
     }
   }
 
-private:
+ private:
   int fd_ = -1;
 };
 
 // Turns bytes of another encoding into UTF-8; a byte the encoding does not allow, or a character
 // cut off by the end of the document, is a parse error.
 class Utf8Converter {
-public:
+ public:
   explicit Utf8Converter(const std::string& from) : cd_(iconv_open("UTF-8", from.c_str())) {
     if (cd_ == reinterpret_cast<iconv_t>(-1)) throw EParserException(SParserError);
   }
@@ -111,13 +111,13 @@ public:
     }
   }
 
-private:
+ private:
   iconv_t cd_;
   std::string pending_;
 };
 
 class ExpatHandle {
-public:
+ public:
   ExpatHandle() : parser_(XML_ParserCreate("UTF-8")) {
     if (parser_ == nullptr) throw EOutOfMemory(SOutOfMemory);
   }
@@ -126,14 +126,14 @@ public:
   ExpatHandle& operator=(const ExpatHandle&) = delete;
   XML_Parser get() const { return parser_; }
 
-private:
+ private:
   XML_Parser parser_;
 };
 
 // Builds the tree from expat's events. Exceptions never cross expat: a handler that fails stores
 // its exception and stops the parser, and the caller rethrows it.
 class DomBuilder {
-public:
+ public:
   DomBuilder(XML_Parser parser, TdomDocument* document, TXmlToDomParser::TKeepsWhiteSpace keepsWhiteSpace)
       : parser_(parser), document_(document), keepsWhiteSpace_(keepsWhiteSpace) {
     open_.push_back({document, nullptr, keepsWhiteSpace == nullptr});
@@ -159,7 +159,7 @@ public:
     throw EParserException(SParserError);
   }
 
-private:
+ private:
   struct Open {
     TdomNode* node;
     TdomNode* lastChild;
@@ -399,7 +399,8 @@ void ReadPrefix(ByteSource& source, char* chunk, std::string& prefix) {
     // Only the new bytes are searched: a stream may hand them out one at a time.
     if (close == std::string::npos) close = FindDeclarationEnd(prefix, ">", used);
     // One byte more than the '>' keeps a UTF-16 '>' whole.
-    if ((close != std::string::npos && close + 1 < prefix.size()) || prefix.size() >= kDeclarationWindow) break;
+    if ((close != std::string::npos && close + 1 < prefix.size()) || prefix.size() >= kDeclarationWindow)
+      break;
   }
 }
 
@@ -409,7 +410,8 @@ void Feed(XML_Parser parser, DomBuilder& builder, std::string_view text, bool la
   do {
     const size_t piece = std::min(text.size(), kMaxPiece);
     const bool final = last && piece == text.size();
-    if (XML_Parse(parser, text.data(), static_cast<int>(piece), final ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+    if (XML_Parse(parser, text.data(), static_cast<int>(piece), final ? XML_TRUE : XML_FALSE) !=
+        XML_STATUS_OK) {
       builder.ThrowFailure();
     }
     text.remove_prefix(piece);
@@ -418,7 +420,7 @@ void Feed(XML_Parser parser, DomBuilder& builder, std::string_view text, bool la
 
 // The document in UTF-8, piece by piece, whatever its encoding.
 class Utf8Input {
-public:
+ public:
   Utf8Input(ByteSource& source, ReadBuffers& buffers)
       : source_(source), prefix_(buffers.prefix), chunk_(buffers.chunk.get()) {
     ReadPrefix(source, chunk_, prefix_);
@@ -442,7 +444,7 @@ public:
     return ahead_ != 0;
   }
 
-private:
+ private:
   void Put(std::string_view bytes, std::string& out, bool last) {
     if (converter_) {
       converter_->Convert(bytes, out, last);

@@ -16,7 +16,7 @@ class TdomDocument;
 class TStream;
 
 class TXmlToDomParser : public TComponent {
-public:
+ public:
   explicit TXmlToDomParser(TComponent* owner);
   ~TXmlToDomParser() override;
 
@@ -41,7 +41,7 @@ public:
 
   const char* ClassName() const override { return "TXmlToDomParser"; }
 
-private:
+ private:
   // The reading buffers, kept from one parse to the next.
   struct Workspace;
 

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -23,8 +22,9 @@ inline std::string Fixture(const std::string& name) {
 // A successful reply carrying body.
 inline TScriptedExchange FeedReply(const std::string& body) {
   TScriptedExchange exchange;
-  exchange.reply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  exchange.reply =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\nConnection: close\r\n\r\n" + body;
   return exchange;
 }
 

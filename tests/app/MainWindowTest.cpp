@@ -6,7 +6,6 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
-
 #include <memory>
 #include <set>
 #include <string>
@@ -25,7 +24,7 @@ namespace {
 // A main window as start-up creates it. This program lies in a folder without a site table, so
 // the window's start-up load fails and is reported.
 class MainWindowTest : public QtFixture {
-protected:
+ protected:
   void SetUp() override {
     application.SetTitle("Tarvis");
     form = std::make_unique<TfrmMain>(nullptr);
@@ -229,7 +228,7 @@ TEST_F(MainWindowTest, AFailedFetchEndsThePassKeepingWhatCameBefore) {
 
 // Claims bytes that it never delivers: neither the XML nor the plain-text reading gets them.
 class TStreamThatFailsToRead : public TStream {
-public:
+ public:
   int64_t Read(void*, int64_t) override { return 0; }
   int64_t Write(const void*, int64_t) override { return 0; }
   int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
@@ -313,7 +312,8 @@ TEST_F(MainWindowTest, ARealWorldFeedShowsEveryHeadlineWhole) {
   EXPECT_EQ(site->Item(0)->Text(), "Q&A with the mayor");
   EXPECT_EQ(site->Item(1)->Text(), "Rain \u2013 and more rain \u2013 for the weekend");
   EXPECT_EQ(site->Item(2)->Text(), "Fish & chips shop \"The Golden Fry\" reopens");
-  EXPECT_EQ(form->News()->GetItem(1)->Link, "http://news.example/story.php?id=43&utm_source=rss&utm_medium=rss");
+  EXPECT_EQ(form->News()->GetItem(1)->Link,
+            "http://news.example/story.php?id=43&utm_source=rss&utm_medium=rss");
 
   site->SetExpanded(true);
   const QRect rect = form->tvList->visualRect(form->tvList->IndexOf(site->Item(0)));

@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-
 #include <memory>
 
 #include "app/Main.h"
@@ -32,7 +31,7 @@ constexpr const char* kSites =
 
 // The main window and the Options dialog with its table open on a temporary site table.
 class OptionsTest : public QtFixture {
-protected:
+ protected:
   void SetUp() override {
     application.SetTitle("Tarvis");
     form = std::make_unique<TfrmMain>(nullptr);
@@ -66,8 +65,10 @@ protected:
     WhenLoopRuns(dialog.get(), [this, step, okButton] {
       visibleWhileRunning = dialog->isVisible() && dialog->isModal();
       step();
-      if (okButton) dialog->OKBtn->click();
-      else dialog->reject();
+      if (okButton)
+        dialog->OKBtn->click();
+      else
+        dialog->reject();
     });
     form->actConfig->trigger();
   }
@@ -214,8 +215,9 @@ TEST_F(OptionsTest, DeletingASiteAnotherProgramRemovedDeletesNoOtherSite) {
   EXPECT_EQ(Stored("SELECT group_concat(ID) FROM Sites"), "2,3,4,5,6");
   ASSERT_EQ(boxes.boxes.size(), startUpBoxes + 2);
   EXPECT_EQ(boxes.boxes[startUpBoxes].Text, "Delete record?");
-  EXPECT_EQ(boxes.boxes.back().Text,
-            "DBISAM Engine Error # 11014 The record to delete in table 'Sites.DAT' was deleted by another program");
+  EXPECT_EQ(
+      boxes.boxes.back().Text,
+      "DBISAM Engine Error # 11014 The record to delete in table 'Sites.DAT' was deleted by another program");
 }
 
 TEST_F(OptionsTest, TheReloadLeavesTheTreeAndTheNewsAsTheyAre) {

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <QPushButton>
 #include <QTest>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,7 +36,7 @@ struct StuckLoopWatchdog {
 // Start-up reads the table next to the running program, so these tests put one there (this
 // program has a folder of its own) and take it away again.
 class ProgramBodyTest : public QtFixture {
-protected:
+ protected:
   void TearDown() override {
     std::error_code ignored;
     std::filesystem::remove(ExecutableFolder() + "Sites.DAT", ignored);
@@ -97,7 +95,8 @@ TEST_F(ProgramBodyTest, AChangeLeftInEditingIsPostedWhenTheProgramEndsOrItsFailu
   // the record in editing; then the user ends the program, with the lock gone or still held.
   for (const bool byExit : {true, false}) {
     for (const bool lockKept : {false, true}) {
-      SCOPED_TRACE(std::string(byExit ? "Exit" : "closing the window") + (lockKept ? ", locked" : ", unlocked"));
+      SCOPED_TRACE(std::string(byExit ? "Exit" : "closing the window") +
+                   (lockKept ? ", locked" : ", unlocked"));
       std::filesystem::remove(ExecutableFolder() + "Sites.DAT");
       PutTableNextToProgram("INSERT INTO Sites (Name, URL, Active) VALUES ('Old', 'http://old/', 1);");
       TestConnection other(ExecutableFolder() + "Sites.DAT");
@@ -106,7 +105,9 @@ TEST_F(ProgramBodyTest, AChangeLeftInEditingIsPostedWhenTheProgramEndsOrItsFailu
       std::vector<std::string> boxes;
       SetMessageBoxHook([&](const TMessageBoxRequest& request) {
         const bool ended = frmMain == nullptr || dlgOptions == nullptr;
-        boxes.push_back(std::string(ended ? "ended " : frmMain->isVisible() ? "open " : "closed ") +
+        boxes.push_back(std::string(ended                  ? "ended "
+                                    : frmMain->isVisible() ? "open "
+                                                           : "closed ") +
                         request.Caption + ": " + request.Text);
         return static_cast<int>(mrOk);
       });
@@ -120,15 +121,18 @@ TEST_F(ProgramBodyTest, AChangeLeftInEditingIsPostedWhenTheProgramEndsOrItsFailu
         });
         frmMain->actConfig->trigger();
         if (!lockKept) other.Exec("COMMIT;");
-        if (byExit) frmMain->actExit->trigger();
-        else frmMain->close();
+        if (byExit)
+          frmMain->actExit->trigger();
+        else
+          frmMain->close();
       });
       StuckLoopWatchdog watchdog;
       EXPECT_EQ(RunProgram(), 0);
       SetMessageBoxHook({});
       EXPECT_FALSE(watchdog.fired);
       if (lockKept) other.Exec("COMMIT;");
-      const std::string locked = "Tarvis: DBISAM Engine Error # 11012 Table 'Sites.DAT' is locked by another program";
+      const std::string locked =
+          "Tarvis: DBISAM Engine Error # 11012 Table 'Sites.DAT' is locked by another program";
       std::vector<std::string> expected = {"open " + locked};
       if (lockKept) expected.push_back("closed " + locked);
       EXPECT_EQ(boxes, expected);

@@ -12,7 +12,7 @@ std::vector<std::string>* freed = nullptr;
 
 class TNamedItem : public TCollectionItem {
   TARVIS_COLLECTION_ITEM(TNamedItem, TCollectionItem)
-public:
+ public:
   using TCollectionItem::TCollectionItem;
   ~TNamedItem() override {
     if (freed != nullptr) freed->push_back(name);

@@ -8,12 +8,12 @@
 namespace {
 
 class TProbe : public TComponent {
-public:
+ public:
   TProbe(TComponent* owner, std::string tag, std::vector<std::string>* log)
       : TComponent(owner), tag_(std::move(tag)), log_(log) {}
   ~TProbe() override { log_->push_back(tag_); }
 
-private:
+ private:
   std::string tag_;
   std::vector<std::string>* log_;
 };

@@ -10,8 +10,8 @@ TEST(DateTime, CountsDaysFromTheEndOf1899) {
   EXPECT_DOUBLE_EQ(EncodeDateTime(1899, 12, 30, 0, 0, 0, 0), 0.0);
   EXPECT_DOUBLE_EQ(EncodeDateTime(1900, 1, 1, 12, 0, 0, 0), 2.5);
   EXPECT_DOUBLE_EQ(EncodeDateTime(2026, 12, 14, 0, 0, 0, 0), 46370.0);
-  EXPECT_NEAR(EncodeDateTime(2000, 1, 1, 0, 0, 0, 1) - EncodeDateTime(2000, 1, 1, 0, 0, 0, 0), 1.0 / 86400000.0,
-              1e-11);
+  EXPECT_NEAR(EncodeDateTime(2000, 1, 1, 0, 0, 0, 1) - EncodeDateTime(2000, 1, 1, 0, 0, 0, 0),
+              1.0 / 86400000.0, 1e-11);
 }
 
 TEST(DateTime, NowReadsTheClockThatWasSet) {

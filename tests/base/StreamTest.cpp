@@ -10,7 +10,7 @@ namespace {
 
 // Claims more bytes than it delivers, like a stream whose source went away.
 class TShortStream : public TStringStream {
-public:
+ public:
   using TStringStream::TStringStream;
   int64_t Size() override { return TStringStream::Size() + 5; }
 };

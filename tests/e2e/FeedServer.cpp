@@ -19,7 +19,7 @@
 namespace {
 
 class Socket {
-public:
+ public:
   explicit Socket(int fd) : fd_(fd) {}
   ~Socket() {
     if (fd_ >= 0) ::close(fd_);
@@ -28,7 +28,7 @@ public:
   Socket& operator=(const Socket&) = delete;
   int fd() const { return fd_; }
 
-private:
+ private:
   int fd_;
 };
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "feeds/RSSParserUnit.h"
-#include "tests/TestSupport.h"
-#include "tests/feeds/ListedItems.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
+#include "tests/TestSupport.h"
+#include "tests/feeds/ListedItems.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ TEST(ParseText, LinesThatAreRecordLinesOrSeparatorsAtTheEdges) {
   // Between two complete records, a separator line leaves the second record intact while a
   // record line shifts it into a dropped group.
   const std::vector<Edge> edges = {
-      {"   ", false}, {" &&", false}, {"&& ", false}, {"&&\r", false},
-      {"&&\0more"s, true}, {"\0"s, false}, {"&&", true}, {"", true},
+      {"   ", false},      {" &&", false}, {"&& ", false}, {"&&\r", false},
+      {"&&\0more"s, true}, {"\0"s, false}, {"&&", true},   {"", true},
   };
   for (const auto& e : edges) {
     const auto items = Parse(Join({T, L, A, e.line, X, M, B}, true));
@@ -148,7 +148,7 @@ TEST(ParseText, KeepsAByteOrderMarkAndWholeLines) {
 
 // Claims more bytes than it delivers.
 class TShortStream : public TStringStream {
-public:
+ public:
   using TStringStream::TStringStream;
   int64_t Size() override { return TStringStream::Size() + 1; }
 };

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "feeds/RSSParserUnit.h"
-#include "tests/TestSupport.h"
-#include "tests/feeds/ListedItems.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/XmlExceptions.h"
 #include "platform/xml/XmlToDomParser.h"
+#include "tests/TestSupport.h"
+#include "tests/feeds/ListedItems.h"
 
 namespace {
 
@@ -54,7 +54,9 @@ const FeedCase kFeedCases[] = {
     {"item_title_and_link_only.xml", {{"Title 1", "http://example.com/1", ""}, Full(2)}, true},
     {"item_title_only.xml", {{"Title 1", "", ""}}, true},
     {"item_second_link.xml", {{"Title 1", "http://example.com/1b", "Description 1"}, Full(2)}, true},
-    {"first_item_title_empty.xml", {{"", "http://example.com/1", "Description 1"}, Full(2), Full(3), Full(4)}, true},
+    {"first_item_title_empty.xml",
+     {{"", "http://example.com/1", "Description 1"}, Full(2), Full(3), Full(4)},
+     true},
     {"first_item_link_empty.xml", {{"Title 1", "", "Description 1"}, Full(2), Full(3), Full(4)}, true},
     {"item_description_empty.xml", {{"Title 1", "http://example.com/1", ""}, Full(2)}, true},
     {"empty_item_then_item.xml", {kEmpty, Full(2)}, true},
@@ -186,7 +188,7 @@ TEST(RSSParser, NilStreamIsRefusedAndChangesNothing) {
 
 // A stream that reports more bytes than it holds, so that copying it whole fails.
 class ShortStream : public TStringStream {
-public:
+ public:
   using TStringStream::TStringStream;
   int64_t Size() override { return TStringStream::Size() + 10; }
 };
@@ -201,7 +203,7 @@ TEST(RSSParser, FailureOfThePlainTextReadingLeavesParseStream) {
 
 // A parser whose walk fails after the first item.
 class FailingWalkParser : public TRSSParser {
-public:
+ public:
   using TRSSParser::TRSSParser;
   void WalkNodes(TdomTreeWalker*) override {
     ListedItems->Add()->Title = "partial";
@@ -215,7 +217,8 @@ TEST(RSSParser, FailedWalkFallsBackToPlainTextAndKeepsTheDocument) {
   parser.ParseStream(&stream);
   ASSERT_NE(parser.Document, nullptr);
   EXPECT_EQ(parser.Document->documentElement()->nodeName(), "rss");
-  EXPECT_EQ(Items(parser), (std::vector<Item>{{"<rss>", "<link>http://example.com/</link>", "<title>T</title>"}}));
+  EXPECT_EQ(Items(parser),
+            (std::vector<Item>{{"<rss>", "<link>http://example.com/</link>", "<title>T</title>"}}));
 }
 
 TEST(RSSParser, FailedWalkLeavesParseFileWithTheNewDocument) {

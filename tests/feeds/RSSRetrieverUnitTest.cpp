@@ -13,12 +13,14 @@ namespace {
 
 // Lets the tests look at the client the retriever owns.
 class TOpenRetriever : public TRSSRetriever {
-public:
+ public:
   using TRSSRetriever::TRSSRetriever;
   TIdHTTP* Client() const { return HTTPClient; }
 };
 
-std::string Content(TMemoryStream& stream) { return std::string(stream.Memory(), static_cast<size_t>(stream.Size())); }
+std::string Content(TMemoryStream& stream) {
+  return std::string(stream.Memory(), static_cast<size_t>(stream.Size()));
+}
 
 TEST(RSSRetriever, OwnsOneHttpClientCreatedWithIt) {
   TComponent form(nullptr);
@@ -31,7 +33,8 @@ TEST(RSSRetriever, OwnsOneHttpClientCreatedWithIt) {
 
 TEST(RSSRetriever, WritesTheWholeBodyAndLeavesThePositionAtItsEnd) {
   const std::string feed = "<rss><channel><item><title>a</title></item></channel></rss>";
-  TScriptedServer server({{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(feed.size()) + "\r\n\r\n" + feed, 7}});
+  TScriptedServer server(
+      {{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(feed.size()) + "\r\n\r\n" + feed, 7}});
   TRSSRetriever retriever(nullptr);
   TMemoryStream stream;
   retriever.Retrieve(server.Url("/feed.xml"), &stream);

@@ -20,7 +20,7 @@ constexpr double kMinute = 1.0 / 1440.0;
 
 // Every test runs on a clock it sets, and the system clock comes back afterwards.
 class RSSSources : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SetClock([this] { return now; });
   }
@@ -31,7 +31,7 @@ protected:
 
 // Fetches from a table of documents instead of the network; a URL listed in failing raises.
 class TFakeRetriever : public TRSSRetriever {
-public:
+ public:
   using TRSSRetriever::TRSSRetriever;
 
   void Retrieve(std::string URL, TStream* Stream) override {
@@ -129,8 +129,8 @@ TEST_F(RSSSources, FetchesReportsAndStampsEveryDueSourceInListOrder) {
 
   sources.UpdateSources();
 
-  EXPECT_EQ(retriever.fetched,
-            (std::vector<std::string>{"http://feeds.test/first", "http://feeds.test/same", "http://feeds.test/same"}));
+  EXPECT_EQ(retriever.fetched, (std::vector<std::string>{"http://feeds.test/first", "http://feeds.test/same",
+                                                         "http://feeds.test/same"}));
   ASSERT_EQ(reports.size(), 3u);
   const char* sites[] = {"first", "second", "third"};
   for (size_t i = 0; i < 3; ++i) {
@@ -236,7 +236,9 @@ TEST_F(RSSSources, EndsThePassAtTheFirstFailingFetchOrHandlerWithoutStampingThat
       };
     } else {
       retriever.failing = "http://feeds.test/b";
-      sources.OnRSSDataRetrieved = [&reported](TRSSSources*, TStream*, const std::string& site) { reported.push_back(site); };
+      sources.OnRSSDataRetrieved = [&reported](TRSSSources*, TStream*, const std::string& site) {
+        reported.push_back(site);
+      };
     }
     now = kDay;
     EXPECT_THROW(sources.UpdateSources(), Exception);
@@ -262,7 +264,9 @@ TEST_F(RSSSources, EndsThePassWithAListErrorWhenTheHandlerRemovesSources) {
   sources.SetRetriever(&retriever);
   AddSource(sources, "a", 0);
   AddSource(sources, "b", 0);
-  sources.OnRSSDataRetrieved = [&sources](TRSSSources*, TStream*, std::string) { sources.RSSSourceList()->Clear(); };
+  sources.OnRSSDataRetrieved = [&sources](TRSSSources*, TStream*, std::string) {
+    sources.RSSSourceList()->Clear();
+  };
   EXPECT_EQ(Thrown<EListError>([&] { sources.UpdateSources(); })->Message(), "List index out of bounds (0)");
 }
 
@@ -305,7 +309,9 @@ TEST_F(RSSSources, EndsThePassWithAClearErrorWhenTheHandlerClearsTheRetriever) {
   sources.SetRetriever(&retriever);
   AddSource(sources, "a", 0);
   AddSource(sources, "b", 0);
-  sources.OnRSSDataRetrieved = [&sources](TRSSSources*, TStream*, std::string) { sources.SetRetriever(nullptr); };
+  sources.OnRSSDataRetrieved = [&sources](TRSSSources*, TStream*, std::string) {
+    sources.SetRetriever(nullptr);
+  };
   EXPECT_EQ(Thrown<Exception>([&] { sources.UpdateSources(); })->Message(), "No RSS Retriever Assigned");
   EXPECT_EQ(retriever.fetched.size(), 1u);
   EXPECT_EQ(sources.RSSSourceList()->GetItem(0)->LastUpdated(), kDay);
@@ -364,8 +370,9 @@ TEST_F(RSSSources, AssigningNoListFailsAndChangesNothing) {
 }
 
 TEST_F(RSSSources, RunsAPassOverHttpWithTheRealRetriever) {
-  TScriptedServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst", 2},
-                          {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nsecond\r\n0\r\n\r\n", 3}});
+  TScriptedServer server(
+      {{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst", 2},
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nsecond\r\n0\r\n\r\n", 3}});
   TComponent form(nullptr);
   auto* retriever = new TRSSRetriever(&form);
   auto* sources = new TRSSSources(&form);

@@ -12,13 +12,13 @@ using namespace std::string_literals;
 
 class TDerivedItem : public TRSSListedItem {
   TARVIS_COLLECTION_ITEM(TDerivedItem, TRSSListedItem)
-public:
+ public:
   using TRSSListedItem::TRSSListedItem;
 };
 
 class TOtherItem : public TCollectionItem {
   TARVIS_COLLECTION_ITEM(TOtherItem, TCollectionItem)
-public:
+ public:
   using TCollectionItem::TCollectionItem;
 };
 
@@ -59,10 +59,21 @@ TEST(ClassifyTag, MatchesWholeNamesWithoutRegardToCase) {
     std::string name;
     TRSSTag kind;
   } cases[] = {
-      {"title", rtTitle}, {"TITLE", rtTitle}, {"TiTlE", rtTitle}, {"link", rtLink},
-      {"Description", rtDescription}, {"item", rtItem}, {"ITEM", rtItem},
-      {"", rtOther}, {"image", rtOther}, {"#text", rtOther}, {"dc:title", rtOther},
-      {"title ", rtOther}, {" item", rtOther}, {"items", rtOther}, {"title\0"s, rtOther},
+      {"title", rtTitle},
+      {"TITLE", rtTitle},
+      {"TiTlE", rtTitle},
+      {"link", rtLink},
+      {"Description", rtDescription},
+      {"item", rtItem},
+      {"ITEM", rtItem},
+      {"", rtOther},
+      {"image", rtOther},
+      {"#text", rtOther},
+      {"dc:title", rtOther},
+      {"title ", rtOther},
+      {" item", rtOther},
+      {"items", rtOther},
+      {"title\0"s, rtOther},
   };
   for (const auto& c : cases) EXPECT_EQ(ClassifyTag(c.name), c.kind) << c.name;
 }

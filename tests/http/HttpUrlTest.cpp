@@ -16,7 +16,8 @@ struct UrlCase {
 TEST(HttpUrl, SplitsAddressesIntoHostPortAndTarget) {
   const UrlCase cases[] = {
       {"http://news.example.org/feed.xml", "news.example.org", "news.example.org", 80, "/feed.xml"},
-      {"http://News.Example.org:8080/a/b?x=1&y=2", "News.Example.org", "News.Example.org", 8080, "/a/b?x=1&y=2"},
+      {"http://News.Example.org:8080/a/b?x=1&y=2", "News.Example.org", "News.Example.org", 8080,
+       "/a/b?x=1&y=2"},
       {"http://example.org", "example.org", "example.org", 80, "/"},
       {"http://example.org:", "example.org", "example.org", 80, "/"},
       {"http://example.org?q=1", "example.org", "example.org", 80, "/?q=1"},
@@ -44,7 +45,8 @@ TEST(HttpUrl, KeepsTheSchemeAsWritten) {
 }
 
 TEST(HttpUrl, RefusesAPortThatIsNotANumberInRange) {
-  for (const char* url : {"http://example.org:http/", "http://example.org:65536/", "http://example.org:-1/"}) {
+  for (const char* url :
+       {"http://example.org:http/", "http://example.org:65536/", "http://example.org:-1/"}) {
     EXPECT_THROW(ParseHttpUrl(url), EConvertError) << url;
   }
   EXPECT_EQ(ParseHttpUrl("http://example.org:65535/").port, 65535);

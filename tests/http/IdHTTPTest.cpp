@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -65,7 +64,9 @@ TOutcome Fetch(const std::string& reply, size_t pieceSize = 0, bool waitForClose
 using Clock = std::chrono::steady_clock;
 using std::chrono_literals::operator""ms;
 
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 template <class Condition>
 bool WaitUntil(Condition done, std::chrono::milliseconds limit) {
@@ -80,7 +81,7 @@ bool WaitUntil(Condition done, std::chrono::milliseconds limit) {
 // While it lives, the thread that made it is interrupted by a signal every 20 ms, whose
 // handler does nothing and asks for no restart: each wait in progress then returns EINTR.
 class TSignalStorm {
-public:
+ public:
   TSignalStorm() : target_(::pthread_self()) {
     struct sigaction action {};
     action.sa_handler = [](int) {};
@@ -101,7 +102,7 @@ public:
   TSignalStorm(const TSignalStorm&) = delete;
   TSignalStorm& operator=(const TSignalStorm&) = delete;
 
-private:
+ private:
   pthread_t target_;
   struct sigaction previous_ {};
   std::atomic<bool> stop_{false};
@@ -115,7 +116,8 @@ TEST(HttpClient, SendsExactlyTheRequestLineHostAcceptUserAgentAndAnEmptyLine) {
   const TOutcome out = Get(client, server.Url("/news/today.xml"), stream);
   EXPECT_EQ(out.className, "");
   ASSERT_EQ(server.Requests().size(), 1u);
-  EXPECT_EQ(server.Requests()[0], std::string("GET /news/today.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n") + kRequestTail);
+  EXPECT_EQ(server.Requests()[0],
+            std::string("GET /news/today.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n") + kRequestTail);
 }
 
 TEST(HttpClient, SendsTheTargetAndHostAsTheAddressWritesThem) {
@@ -134,7 +136,8 @@ TEST(HttpClient, SendsTheTargetAndHostAsTheAddressWritesThem) {
       {"ftp://127.0.0.1", "/x", "GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
       {"http://reader:secret@127.0.0.1", "/x", "GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
       // A line break in the address must not become a header of its own.
-      {"http://127.0.0.1", "/a b\r\nCookie: x", "GET /a%20b%0D%0ACookie:%20x HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
+      {"http://127.0.0.1", "/a b\r\nCookie: x",
+       "GET /a%20b%0D%0ACookie:%20x HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
   };
   for (const Case& c : cases) {
     TScriptedServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}});
@@ -150,7 +153,8 @@ TEST(HttpClient, SendsTheTargetAndHostAsTheAddressWritesThem) {
 TEST(HttpClient, ReachesAnIpv6LiteralAndNamesItInBrackets) {
   std::unique_ptr<TScriptedServer> server;
   try {
-    server = std::make_unique<TScriptedServer>(std::vector<TScriptedExchange>{{"HTTP/1.1 200 OK\r\n\r\nsix"}}, true);
+    server = std::make_unique<TScriptedServer>(std::vector<TScriptedExchange>{{"HTTP/1.1 200 OK\r\n\r\nsix"}},
+                                               true);
   } catch (const std::runtime_error&) {
     GTEST_SKIP() << "no IPv6 loopback here";
   }
@@ -176,18 +180,23 @@ const std::vector<FramingCase>& FramingCases() {
       {"by length zero", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", ""},
       {"binary bytes kept", std::string("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n\0\r\n\xFF", 43),
        std::string("\0\r\n\xFF", 4)},
-      {"by chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n1;ext=1\r\n \r\nA\r\n0123456789\r\n0\r\n\r\n",
+      {"by chunks",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n1;ext=1\r\n "
+       "\r\nA\r\n0123456789\r\n0\r\n\r\n",
        "hello 0123456789"},
-      {"by chunks with a trailer", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n3\r\nabc\r\n0\r\nX-Sum: 1\r\n\r\n",
-       "abc"},
+      {"by chunks with a trailer",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n3\r\nabc\r\n0\r\nX-Sum: 1\r\n\r\n", "abc"},
       {"by chunks, ignoring a length beside them",
-       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nwxyz\r\n0\r\n\r\n", "wxyz"},
-      {"by chunks after another coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity, chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n",
-       "ab"},
-      {"by the close", "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<rss>all of it</rss>\n", "<rss>all of it</rss>\n"},
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nwxyz\r\n0\r\n\r\n",
+       "wxyz"},
+      {"by chunks after another coding",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity, chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", "ab"},
+      {"by the close", "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<rss>all of it</rss>\n",
+       "<rss>all of it</rss>\n"},
       {"by the close, empty", "HTTP/1.1 200 OK\r\n\r\n", ""},
       {"with bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 3\n\nabc", "abc"},
-      {"with a Location header left empty", "HTTP/1.1 200 OK\r\nLocation:  \r\nContent-Length: 2\r\n\r\nok", "ok"},
+      {"with a Location header left empty", "HTTP/1.1 200 OK\r\nLocation:  \r\nContent-Length: 2\r\n\r\nok",
+       "ok"},
       {"with any 2xx status", "HTTP/1.1 299 Whatever\r\nContent-Length: 2\r\n\r\nok", "ok"},
       {"without a body for 204", "HTTP/1.1 204 No Content\r\nContent-Length: 7\r\n\r\n", ""},
   };
@@ -208,9 +217,10 @@ TEST(HttpClient, WritesTheBodyFramedByLengthChunksOrCloseInWholeOrInSmallPieces)
 TEST(HttpClient, ReturnsAFramedReplyWithoutWaitingForTheServerToClose) {
   // The server holds the connection open until the client closes it: a client that waited
   // for the close would see its test time out with a failure instead.
-  for (const std::string reply : {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc",
-                                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
-                                  "HTTP/1.1 204 No Content\r\n\r\n"}) {
+  for (const std::string reply :
+       {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+        "HTTP/1.1 204 No Content\r\n\r\n"}) {
     TScriptedServer server({{reply, 0, true, true}});
     TIdHTTP client(nullptr);
     TMemoryStream stream;
@@ -242,27 +252,32 @@ struct FailureCase {
 
 TEST(HttpClient, FailsEveryReplyThatIsNotASuccessAfterWritingItsBody) {
   const std::vector<FailureCase> cases = {
-      {"moved", "HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 5\r\n\r\nmoved",
+      {"moved",
+       "HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 5\r\n\r\nmoved",
        "EIdProtocolReplyError", "301 Moved Permanently", 301, "moved"},
-      {"found", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n\r\n", "EIdProtocolReplyError", "302 Found", 302, ""},
+      {"found", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n\r\n", "EIdProtocolReplyError", "302 Found",
+       302, ""},
       {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 20\r\n\r\n<html>missing</html>",
        "EIdProtocolReplyError", "404 Not Found", 404, "<html>missing</html>"},
-      {"not found, chunked", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n4\r\ngone\r\n0\r\n\r\n",
+      {"not found, chunked",
+       "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n4\r\ngone\r\n0\r\n\r\n",
        "EIdProtocolReplyError", "404 Not Found", 404, "gone"},
       {"no reason phrase", "HTTP/1.1 404\r\n\r\n", "EIdProtocolReplyError", "404", 404, ""},
-      {"reason phrase kept as sent", "HTTP/1.0 500 Internal  Server Error\r\n\r\noops", "EIdProtocolReplyError",
-       "500 Internal  Server Error", 500, "oops"},
+      {"reason phrase kept as sent", "HTTP/1.0 500 Internal  Server Error\r\n\r\noops",
+       "EIdProtocolReplyError", "500 Internal  Server Error", 500, "oops"},
       {"created elsewhere", "HTTP/1.1 201 Created\r\nlocation: /new/1\r\nContent-Length: 2\r\n\r\nok",
        "EIdProtocolReplyError", "201 Created", 201, "ok"},
-      {"not modified", "HTTP/1.1 304 Not Modified\r\n\r\n", "EIdProtocolReplyError", "304 Not Modified", 304, ""},
+      {"not modified", "HTTP/1.1 304 Not Modified\r\n\r\n", "EIdProtocolReplyError", "304 Not Modified", 304,
+       ""},
       {"interim reply", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", "EIdProtocolReplyError",
        "100 Continue", 100, ""},
       {"status code not a number", "HTTP/1.1 2x0 OK\r\nContent-Length: 2\r\n\r\nok", "EConvertError",
        "'2x0' is not a valid integer value", 0, ""},
       {"no status code", "HTTP/1.1\r\n\r\n", "EConvertError", "'' is not a valid integer value", 0, ""},
-      {"closed before the status line", "", "EIdConnClosedGracefully", "Connection Closed Gracefully.", 0, ""},
-      {"closed inside the status line", "HTTP/1.1 20", "EIdConnClosedGracefully", "Connection Closed Gracefully.", 0,
+      {"closed before the status line", "", "EIdConnClosedGracefully", "Connection Closed Gracefully.", 0,
        ""},
+      {"closed inside the status line", "HTTP/1.1 20", "EIdConnClosedGracefully",
+       "Connection Closed Gracefully.", 0, ""},
       {"closed before the headers end", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n", "EIdConnClosedGracefully",
        "Connection Closed Gracefully.", 0, ""},
       {"closed inside a body framed by length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc",
@@ -299,7 +314,8 @@ TEST(HttpClient, RefusesHostileFramingAndOversizedHeadsWithAClearError) {
        "Invalid Content-Length in the reply: '3,4'"},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n",
        "Invalid chunk size in the reply: 'zz'"},
-      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\r\nab\r\n0\r\n\r\n", "Invalid chunk size in the reply: ''"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\r\nab\r\n0\r\n\r\n",
+       "Invalid chunk size in the reply: ''"},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-2\r\nab\r\n0\r\n\r\n",
        "Invalid chunk size in the reply: '-2'"},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000000000000000\r\nab\r\n0\r\n\r\n",
@@ -326,7 +342,8 @@ TEST(HttpClient, AcceptsALineOfExactlyTheLimitWhicheverLineEndItHas) {
       header += std::string(length - header.size(), 'x');
       const TOutcome out = Fetch("HTTP/1.1 200 OK\r\n" + header + lineEnd + "Content-Length: 2\r\n\r\nok");
       const bool fits = length == 65536;
-      EXPECT_EQ(out.className, fits ? "" : "EIdMalformedReply") << length << (lineEnd[0] == '\r' ? " CRLF" : " LF");
+      EXPECT_EQ(out.className, fits ? "" : "EIdMalformedReply")
+          << length << (lineEnd[0] == '\r' ? " CRLF" : " LF");
       EXPECT_EQ(out.body, fits ? "ok" : "") << length;
     }
   }
@@ -336,7 +353,8 @@ TEST(HttpClient, DoesNotAllocateWhatAHostileLengthAnnouncesBeforeTheBytesArrive)
   // Reserving the announced size up front would fail with an allocation error (or take all
   // memory); the body that really arrives is kept, without padding.
   for (const char* length : {"1000000000000", "9223372036854775807"}) {
-    const TOutcome out = Fetch(std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + length + "\r\n\r\nonly this");
+    const TOutcome out =
+        Fetch(std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + length + "\r\n\r\nonly this");
     EXPECT_EQ(out.className, "EIdConnClosedGracefully") << length;
     EXPECT_EQ(out.body, "only this") << length;
   }
@@ -366,7 +384,8 @@ const std::vector<FramingCase>& StallCases() {
       {"silent after the request", "", ""},
       {"inside the status line", "HTTP/1.1 200", ""},
       {"inside the headers", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n", ""},
-      {"halfway through a body framed by length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcde", "abcde"},
+      {"halfway through a body framed by length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcde",
+       "abcde"},
       {"halfway through a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabc", "abc"},
       {"in a body framed by the close", "HTTP/1.1 404 Not Found\r\n\r\nso far", "so far"},
   };
@@ -447,7 +466,8 @@ TEST(HttpClient, SignalsDuringItsWaitsNeitherFailAFetchNorStretchItsBounds) {
     const char* className;
   };
   std::vector<Bounded> bounded = {{silent.Url(), "EIdReadTimeout"}};
-  if (stalls) bounded.push_back({"http://127.0.0.1:" + std::to_string(stalling.Port()) + "/", "EIdSocketError"});
+  if (stalls)
+    bounded.push_back({"http://127.0.0.1:" + std::to_string(stalling.Port()) + "/", "EIdSocketError"});
   for (const Bounded& b : bounded) {
     TMemoryStream stream;
     const Clock::time_point start = Clock::now();
@@ -475,7 +495,8 @@ TEST(HttpClient, RefusesHttpsInAnyLetterCaseBeforeConnecting) {
   for (const char* scheme : {"https", "HTTPS", "hTtPs"}) {
     TIdHTTP client(nullptr);
     TMemoryStream stream;
-    const TOutcome out = Get(client, std::string(scheme) + "://127.0.0.1:" + std::to_string(port.Port()) + "/", stream);
+    const TOutcome out =
+        Get(client, std::string(scheme) + "://127.0.0.1:" + std::to_string(port.Port()) + "/", stream);
     EXPECT_EQ(out.className, "EIdInterceptPropInvalid") << scheme;
     EXPECT_EQ(out.message, "Intercept value is not valid");
     EXPECT_EQ(out.body, "");

@@ -1,13 +1,13 @@
 #pragma once
 // Loopback ports that fail a connection attempt, for tests of the client's connecting.
 
-#include <chrono>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
 
 // Binds fd to a port of 127.0.0.1 that the system chooses, and gives that port.
 inline int BindToLoopback(int fd) {
@@ -22,7 +22,7 @@ inline int BindToLoopback(int fd) {
 
 // A port where nothing listens: bound, never listening, so connecting is refused.
 class TRefusingPort {
-public:
+ public:
   TRefusingPort() {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     port_ = BindToLoopback(fd_);
@@ -32,7 +32,7 @@ public:
   TRefusingPort& operator=(const TRefusingPort&) = delete;
   int Port() const { return port_; }
 
-private:
+ private:
   int fd_ = -1;
   int port_ = 0;
 };
@@ -41,7 +41,7 @@ private:
 // listens with the smallest backlog and never accepts, and one connection made at the start
 // fills that backlog, so the system drops the handshakes of every later attempt.
 class TStallingPort {
-public:
+ public:
   TStallingPort() {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     port_ = BindToLoopback(listener_);
@@ -66,7 +66,7 @@ public:
     return stalled;
   }
 
-private:
+ private:
   int StartConnect() const {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in a{};

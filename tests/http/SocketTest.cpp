@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,7 +22,7 @@ double SecondsSince(Clock::time_point start) {
 
 // Resolved addresses as the resolver would give them: loopback ports in a given order.
 class TAddressList {
-public:
+ public:
   explicit TAddressList(const std::vector<int>& ports) : addresses_(ports.size()), nodes_(ports.size()) {
     for (size_t i = 0; i < ports.size(); ++i) {
       addresses_[i].sin_family = AF_INET;
@@ -38,7 +37,7 @@ public:
   }
   const addrinfo* First() const { return nodes_.empty() ? nullptr : &nodes_[0]; }
 
-private:
+ private:
   std::vector<sockaddr_in> addresses_;
   std::vector<addrinfo> nodes_;
 };
@@ -74,7 +73,8 @@ TEST(Socket, AnAddressThatDoesNotAnswerInTimeFailsLikeARefusedOneAndTheNextIsTri
   for (const Case& c : cases) {
     TScriptedServer server({{"HTTP/1.1 200 OK\r\n\r\nhere"}});
     std::vector<int> ports;
-    for (const int kind : c.kinds) ports.push_back(kind == 0 ? refusing.Port() : kind == 1 ? stalling.Port() : server.Port());
+    for (const int kind : c.kinds)
+      ports.push_back(kind == 0 ? refusing.Port() : kind == 1 ? stalling.Port() : server.Port());
     const TAddressList list(ports);
     const Clock::time_point start = Clock::now();
     try {

@@ -1,14 +1,13 @@
-#include "platform/table/DBISAMTable.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/table/DBISAMTable.h"
 #include "testkit/SitesFile.h"
 #include "tests/TestSupport.h"
 
@@ -27,7 +26,7 @@ const char* kFourSites =
     " ('three', 'http://three/', 30, NULL), ('four', 'http://four/', 40, 1);";
 
 class TableTest : public testing::Test {
-protected:
+ protected:
   // An unnamed, closed table on Sites.DAT in the temporary folder.
   std::unique_ptr<TDBISAMTable> NewTable() {
     auto t = std::make_unique<TDBISAMTable>(nullptr);
@@ -79,24 +78,34 @@ struct TUnusableFile {
 const TUnusableFile kUnusableFiles[] = {
     {"a text file",
      [](const TempFolder& f) {
-       std::filesystem::copy_file(TARVIS_TEST_DATA "/table/text_file_named_like_a_table.DAT", f.File("Sites.DAT"));
+       std::filesystem::copy_file(TARVIS_TEST_DATA "/table/text_file_named_like_a_table.DAT",
+                                  f.File("Sites.DAT"));
      }},
     {"an empty file", [](const TempFolder& f) { std::ofstream(f.File("Sites.DAT")); }},
     {"a database without the table",
-     [](const TempFolder& f) { TestConnection(f.File("Sites.DAT")).Exec("CREATE TABLE Other (Name TEXT);"); }},
+     [](const TempFolder& f) {
+       TestConnection(f.File("Sites.DAT")).Exec("CREATE TABLE Other (Name TEXT);");
+     }},
     {"a field of an unknown type",
-     [](const TempFolder& f) { TestConnection(f.File("Sites.DAT")).Exec("CREATE TABLE Sites (Name TEXT, Logo BLOB);"); }},
-    {"a view", [](const TempFolder& f) {
+     [](const TempFolder& f) {
+       TestConnection(f.File("Sites.DAT")).Exec("CREATE TABLE Sites (Name TEXT, Logo BLOB);");
+     }},
+    {"a view",
+     [](const TempFolder& f) {
        MakeSitesTable(f, "ALTER TABLE Sites RENAME TO Stored; CREATE VIEW Sites AS SELECT * FROM Stored;");
      }},
     {"a view over an endless query",
      [](const TempFolder& f) {
        TestConnection(f.File("Sites.DAT"))
-           .Exec("CREATE VIEW Sites AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
-                 "SELECT i AS ID, 'x' AS Name, 'http://x/' AS URL, 5 AS \"Update\", 1 AS Active FROM n WHERE i < 0;");
+           .Exec(
+               "CREATE VIEW Sites AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+               "SELECT i AS ID, 'x' AS Name, 'http://x/' AS URL, 5 AS \"Update\", 1 AS Active FROM n WHERE i "
+               "< 0;");
      }},
     {"a virtual table",
-     [](const TempFolder& f) { TestConnection(f.File("Sites.DAT")).Exec("CREATE VIRTUAL TABLE Sites USING fts5(Name, URL);"); }},
+     [](const TempFolder& f) {
+       TestConnection(f.File("Sites.DAT")).Exec("CREATE VIRTUAL TABLE Sites USING fts5(Name, URL);");
+     }},
     {"damaged pages",
      [](const TempFolder& f) {
        MakeSitesTable(f, "INSERT INTO Sites (Name) VALUES ('x');");
@@ -184,9 +193,10 @@ TEST_F(TableTest, AnOwnerFreesItsTableWhichClosesAndTellsItsObservers) {
 
 TEST_F(TableTest, FieldsAreFoundWithoutRegardToCaseWhereverTheyStand) {
   TestConnection(folder.File("Sites.DAT"))
-      .Exec("CREATE TABLE Sites (URL VARCHAR(250), Active BOOLEAN, \"Update\" INTEGER, Name VARCHAR(10),"
-            " ID INTEGER PRIMARY KEY AUTOINCREMENT);"
-            "INSERT INTO Sites VALUES ('http://a/', 1, 15, 'a', 7);");
+      .Exec(
+          "CREATE TABLE Sites (URL VARCHAR(250), Active BOOLEAN, \"Update\" INTEGER, Name VARCHAR(10),"
+          " ID INTEGER PRIMARY KEY AUTOINCREMENT);"
+          "INSERT INTO Sites VALUES ('http://a/', 1, 15, 'a', 7);");
   auto t = NewTable();
   t->Open();
   EXPECT_EQ(t->FieldByName("name")->AsString(), "a");
@@ -300,7 +310,8 @@ TEST_F(TableTest, FindFirstAndFindNextWalkTheRecordsThatSatisfyTheFilterFiltersO
     t->SetFilter("Active = TRUE");
     t->SetFiltered(filtered);
     std::vector<std::string> found;
-    for (bool more = t->FindFirst(); more; more = t->FindNext()) found.push_back(t->FieldByName("Name")->AsString());
+    for (bool more = t->FindFirst(); more; more = t->FindNext())
+      found.push_back(t->FieldByName("Name")->AsString());
     EXPECT_EQ(found, (std::vector<std::string>{"one", "four"}));
     EXPECT_EQ(t->FieldByName("Name")->AsString(), "four");  // a failed FindNext stays put
     t.reset();
@@ -320,18 +331,24 @@ TEST_F(TableTest, TheFirstStepAfterOpeningSeesEveryRecord) {
       {"RecordCount", [](TDBISAMTable&) {}, "one", 4},
       {"Next", [](TDBISAMTable& t) { t.Next(); }, "two", 4},
       {"Last", [](TDBISAMTable& t) { t.Last(); }, "four", 4},
-      {"FindFirst", [](TDBISAMTable& t) {
+      {"FindFirst",
+       [](TDBISAMTable& t) {
          t.SetFilter("Name = 'three'");
          EXPECT_TRUE(t.FindFirst());
-       }, "three", 4},
-      {"FindNext", [](TDBISAMTable& t) {
+       },
+       "three", 4},
+      {"FindNext",
+       [](TDBISAMTable& t) {
          t.SetFilter("Name = 'three'");
          EXPECT_TRUE(t.FindNext());
-       }, "three", 4},
-      {"Filtered", [](TDBISAMTable& t) {
+       },
+       "three", 4},
+      {"Filtered",
+       [](TDBISAMTable& t) {
          t.SetFilter("Name = 'three'");
          t.SetFiltered(true);
-       }, "three", 1},
+       },
+       "three", 1},
       {"Filter", [](TDBISAMTable& t) { t.SetFilter("Name = 'three'"); }, "three", 1},
       {"Delete", [](TDBISAMTable& t) { t.Delete(); }, "two", 3},
   };
@@ -353,7 +370,8 @@ TEST_F(TableTest, TheFirstStepAfterOpeningSeesEveryRecord) {
 }
 
 TEST_F(TableTest, FilterExpressionsCompareFieldsWithConstants) {
-  auto t = OpenTable(std::string(kFourSites) + "INSERT INTO Sites (Name, \"Update\") VALUES ('O''Hara', -5);");
+  auto t =
+      OpenTable(std::string(kFourSites) + "INSERT INTO Sites (Name, \"Update\") VALUES ('O''Hara', -5);");
   const struct {
     const char* filter;
     std::vector<std::string> names;
@@ -388,13 +406,21 @@ TEST_F(TableTest, AFilterThatCannotBeUsedFailsWithAClearMessageAndKeepsTheOldOne
     const char* message;
   } cases[] = {
       {"Active =", "Invalid filter expression 'Active =': a value is missing at its end"},
-      {"Active TRUE", "Invalid filter expression 'Active TRUE': a comparison operator is expected after field 'Active' (at position 8)"},
+      {"Active TRUE",
+       "Invalid filter expression 'Active TRUE': a comparison operator is expected after field 'Active' (at "
+       "position 8)"},
       {"(Active = TRUE", "Invalid filter expression '(Active = TRUE': the '(' at position 1 is not closed"},
-      {"Active = TRUE; DROP TABLE Sites", "Invalid filter expression 'Active = TRUE; DROP TABLE Sites': ';' is not expected here (at position 14)"},
+      {"Active = TRUE; DROP TABLE Sites",
+       "Invalid filter expression 'Active = TRUE; DROP TABLE Sites': ';' is not expected here (at position "
+       "14)"},
       {"Name = 'open", "Invalid filter expression 'Name = 'open': a string is not closed (at position 8)"},
-      {"Active = 'yes'", "Invalid filter expression 'Active = 'yes'': field 'Active' cannot be compared with 'yes'"},
-      {"Update = 99999999999999999999", "Invalid filter expression 'Update = 99999999999999999999': the number 99999999999999999999 is out of range (at position 10)"},
-      {"TRUE", "Invalid filter expression 'TRUE': a field name is expected where 'TRUE' stands (at position 1)"},
+      {"Active = 'yes'",
+       "Invalid filter expression 'Active = 'yes'': field 'Active' cannot be compared with 'yes'"},
+      {"Update = 99999999999999999999",
+       "Invalid filter expression 'Update = 99999999999999999999': the number 99999999999999999999 is out of "
+       "range (at position 10)"},
+      {"TRUE",
+       "Invalid filter expression 'TRUE': a field name is expected where 'TRUE' stands (at position 1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter);
@@ -520,7 +546,8 @@ TEST_F(TableTest, ManyRecordsKeepTheirOrderThroughDeletesAndNewRecords) {
   t->Delete();
   t->Delete();
   EXPECT_EQ(t->FieldByName("Update")->AsInteger(), 258);
-  TestConnection(folder.File("Sites.DAT")).Exec("INSERT INTO Sites (ID, Name, \"Update\") VALUES (3, 'new', 0);");
+  TestConnection(folder.File("Sites.DAT"))
+      .Exec("INSERT INTO Sites (ID, Name, \"Update\") VALUES (3, 'new', 0);");
   t->Refresh();
   t->Edit();
   t->FieldByName("Name")->SetAsString("edited");
@@ -567,7 +594,8 @@ TEST_F(TableTest, ObserversHandOverPendingTextBeforeAPostAndHearEveryStep) {
   control.pending = "typed";
   t->SetFiltered(true);  // completes the edit: the control's text is saved
   EXPECT_EQ(InFile("SELECT Name FROM Sites WHERE ID = 1"), "typed");
-  EXPECT_EQ(control.heard, (std::vector<std::string>{"state 2", "update", "record Name", "state 1", "changed", "changed"}));
+  EXPECT_EQ(control.heard,
+            (std::vector<std::string>{"state 2", "update", "record Name", "state 1", "changed", "changed"}));
   control.heard.clear();
   t->Next();
   t->RemoveObserver(&control);
@@ -592,8 +620,9 @@ TEST_F(TableTest, RefreshSeesAnotherProgramsChangesAndStaysOnTheSameRecord) {
   t->Next();
   t->Next();
   TestConnection other(folder.File("Sites.DAT"));
-  other.Exec("INSERT INTO Sites (Name) VALUES ('five'); UPDATE Sites SET Name = 'THREE' WHERE ID = 3;"
-             " DELETE FROM Sites WHERE ID = 1;");
+  other.Exec(
+      "INSERT INTO Sites (Name) VALUES ('five'); UPDATE Sites SET Name = 'THREE' WHERE ID = 3;"
+      " DELETE FROM Sites WHERE ID = 1;");
   EXPECT_EQ(t->FieldByName("Name")->AsString(), "three");
   t->Refresh();
   EXPECT_EQ(t->FieldByName("Name")->AsString(), "THREE");
@@ -636,8 +665,9 @@ TEST_F(TableTest, OpeningATableAnotherProgramLocksFailsAsLocked) {
 }
 
 TEST_F(TableTest, AWriteTheTableRefusesFailsWithAnEngineErrorAndLosesNothing) {
-  auto t = OpenTable(std::string(kFourSites) +
-                     "CREATE TRIGGER no_changes BEFORE UPDATE ON Sites BEGIN SELECT RAISE(ABORT, 'read only'); END;");
+  auto t = OpenTable(
+      std::string(kFourSites) +
+      "CREATE TRIGGER no_changes BEFORE UPDATE ON Sites BEGIN SELECT RAISE(ABORT, 'read only'); END;");
   t->Edit();
   t->FieldByName("Name")->SetAsString("uno");
   {
@@ -666,7 +696,6 @@ TEST_F(TableTest, EditingARecordAnotherProgramDeletedFailsWithoutWritingAnything
   EXPECT_EQ(InFile("SELECT COUNT(*) FROM Sites"), "3");
 }
 
-
 // ---- another program changes the file while the table is open ----
 
 const char* kThreeSites =
@@ -682,23 +711,27 @@ TEST_F(TableTest, AnotherProgramsChangesNeverMakeAnOperationActOnAnotherRecord) 
   const Steps remove = [](TDBISAMTable& t) { t.Delete(); };
   const struct {
     const char* name;
-    bool counted;         // whether the table counted its records before the change
-    const char* change;   // by the other program
+    bool counted;        // whether the table counted its records before the change
+    const char* change;  // by the other program
     Steps steps;
-    bool recordGone;      // the steps fail as the record being gone
-    const char* shown;    // the current record's name afterwards
-    const char* file;     // the names the file holds afterwards, in key order
+    bool recordGone;    // the steps fail as the record being gone
+    const char* shown;  // the current record's name afterwards
+    const char* file;   // the names the file holds afterwards, in key order
   } cases[] = {
-      {"delete Alpha, Delete", false, "DELETE FROM Sites WHERE Name = 'Alpha'", remove, true, "Alpha", "Beta,Gamma"},
-      {"delete Alpha, Delete", true, "DELETE FROM Sites WHERE Name = 'Alpha'", remove, true, "Alpha", "Beta,Gamma"},
-      {"delete Alpha, Next", false, "DELETE FROM Sites WHERE Name = 'Alpha'", next, false, "Beta", "Beta,Gamma"},
-      {"delete Alpha, Next", true, "DELETE FROM Sites WHERE Name = 'Alpha'", next, false, "Beta", "Beta,Gamma"},
+      {"delete Alpha, Delete", false, "DELETE FROM Sites WHERE Name = 'Alpha'", remove, true, "Alpha",
+       "Beta,Gamma"},
+      {"delete Alpha, Delete", true, "DELETE FROM Sites WHERE Name = 'Alpha'", remove, true, "Alpha",
+       "Beta,Gamma"},
+      {"delete Alpha, Next", false, "DELETE FROM Sites WHERE Name = 'Alpha'", next, false, "Beta",
+       "Beta,Gamma"},
+      {"delete Alpha, Next", true, "DELETE FROM Sites WHERE Name = 'Alpha'", next, false, "Beta",
+       "Beta,Gamma"},
       {"delete Alpha, Next then Prior", false, "DELETE FROM Sites WHERE Name = 'Alpha'",
        [](TDBISAMTable& t) { t.Next(), t.Prior(); }, false, "Alpha", "Beta,Gamma"},
-      {"delete Alpha, First", false, "DELETE FROM Sites WHERE Name = 'Alpha'", [](TDBISAMTable& t) { t.First(); },
-       false, "Alpha", "Beta,Gamma"},
-      {"delete Alpha, Last", false, "DELETE FROM Sites WHERE Name = 'Alpha'", [](TDBISAMTable& t) { t.Last(); },
-       false, "Gamma", "Beta,Gamma"},
+      {"delete Alpha, First", false, "DELETE FROM Sites WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) { t.First(); }, false, "Alpha", "Beta,Gamma"},
+      {"delete Alpha, Last", false, "DELETE FROM Sites WHERE Name = 'Alpha'",
+       [](TDBISAMTable& t) { t.Last(); }, false, "Gamma", "Beta,Gamma"},
       {"delete Alpha, Refresh", false, "DELETE FROM Sites WHERE Name = 'Alpha'",
        [](TDBISAMTable& t) { t.Refresh(); }, false, "Beta", "Beta,Gamma"},
       {"delete Alpha, Refresh", true, "DELETE FROM Sites WHERE Name = 'Alpha'",
@@ -718,11 +751,12 @@ TEST_F(TableTest, AnotherProgramsChangesNeverMakeAnOperationActOnAnotherRecord) 
          t.SetFiltered(true);
        },
        false, "Gamma", "Beta,Gamma"},
-      {"delete Beta, Next", false, "DELETE FROM Sites WHERE Name = 'Beta'", next, false, "Gamma", "Alpha,Gamma"},
+      {"delete Beta, Next", false, "DELETE FROM Sites WHERE Name = 'Beta'", next, false, "Gamma",
+       "Alpha,Gamma"},
       {"delete Beta, Next then Delete", true, "DELETE FROM Sites WHERE Name = 'Beta'",
        [](TDBISAMTable& t) { t.Next(), t.Delete(); }, true, "Beta", "Alpha,Gamma"},
-      {"rename Alpha, Delete", false, "UPDATE Sites SET Name = 'Aleph' WHERE Name = 'Alpha'", remove, false, "Beta",
-       "Beta,Gamma"},
+      {"rename Alpha, Delete", false, "UPDATE Sites SET Name = 'Aleph' WHERE Name = 'Alpha'", remove, false,
+       "Beta", "Beta,Gamma"},
       {"rename Alpha, Refresh", false, "UPDATE Sites SET Name = 'Aleph' WHERE Name = 'Alpha'",
        [](TDBISAMTable& t) { t.Refresh(); }, false, "Aleph", "Aleph,Beta,Gamma"},
       // Only the fields written are written: the other program's new name stays.
@@ -735,16 +769,16 @@ TEST_F(TableTest, AnotherProgramsChangesNeverMakeAnOperationActOnAnotherRecord) 
        false, "Aleph", "Aleph,Beta,Gamma"},
       // Records not read yet are read as the file holds them when they are first needed; records
       // read stay as read until a refresh.
-      {"rename Beta, Next", false, "UPDATE Sites SET Name = 'Bravo' WHERE Name = 'Beta'", next, false, "Bravo",
-       "Alpha,Bravo,Gamma"},
+      {"rename Beta, Next", false, "UPDATE Sites SET Name = 'Bravo' WHERE Name = 'Beta'", next, false,
+       "Bravo", "Alpha,Bravo,Gamma"},
       {"rename Beta, Next", true, "UPDATE Sites SET Name = 'Bravo' WHERE Name = 'Beta'", next, false, "Beta",
        "Alpha,Bravo,Gamma"},
       {"rename Beta, Next then Refresh", true, "UPDATE Sites SET Name = 'Bravo' WHERE Name = 'Beta'",
        [](TDBISAMTable& t) { t.Next(), t.Refresh(); }, false, "Bravo", "Alpha,Bravo,Gamma"},
       {"insert Delta, Last", false, "INSERT INTO Sites (Name) VALUES ('Delta')",
        [](TDBISAMTable& t) { t.Last(); }, false, "Delta", "Alpha,Beta,Gamma,Delta"},
-      {"insert Delta, Last", true, "INSERT INTO Sites (Name) VALUES ('Delta')", [](TDBISAMTable& t) { t.Last(); },
-       false, "Gamma", "Alpha,Beta,Gamma,Delta"},
+      {"insert Delta, Last", true, "INSERT INTO Sites (Name) VALUES ('Delta')",
+       [](TDBISAMTable& t) { t.Last(); }, false, "Gamma", "Alpha,Beta,Gamma,Delta"},
       {"insert Delta, Refresh and Last", true, "INSERT INTO Sites (Name) VALUES ('Delta')",
        [](TDBISAMTable& t) { t.Refresh(), t.Last(); }, false, "Delta", "Alpha,Beta,Gamma,Delta"},
       {"insert before Alpha, Prior", false, "INSERT INTO Sites (ID, Name) VALUES (0, 'Zero')",

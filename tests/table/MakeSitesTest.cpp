@@ -17,8 +17,8 @@ int RunMakeSites(const std::string& file) {
 
 // The build step that places a first table next to the program.
 int RunPlaceSites(const std::string& file) {
-  const std::string command = std::string("'") + CMAKE_COMMAND + "' -DMAKE_SITES='" + MAKE_SITES + "' -DSITES_FILE='" +
-                              file + "' -P '" + PLACE_SITES + "' >/dev/null 2>&1";
+  const std::string command = std::string("'") + CMAKE_COMMAND + "' -DMAKE_SITES='" + MAKE_SITES +
+                              "' -DSITES_FILE='" + file + "' -P '" + PLACE_SITES + "' >/dev/null 2>&1";
   return std::system(command.c_str());
 }
 
@@ -56,7 +56,8 @@ TEST(MakeSites, WritesATableOfActivePlainHttpSitesThatTheEngineOpens) {
 // The table inside the file takes its name from the file name; whatever that name holds, the
 // engine finds the table that the tool wrote.
 TEST(MakeSites, TheEngineOpensTheTableWhateverTheFileIsCalled) {
-  for (const char* name : {"Sites.DAT", "news.sites.DAT", ".DAT", "Sites", "My \"own\" sites.DAT", "select.DAT"}) {
+  for (const char* name :
+       {"Sites.DAT", "news.sites.DAT", ".DAT", "Sites", "My \"own\" sites.DAT", "select.DAT"}) {
     SCOPED_TRACE(name);
     TempFolder folder;
     ASSERT_EQ(RunMakeSites(folder.File(name)), 0);

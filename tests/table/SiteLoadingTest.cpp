@@ -1,11 +1,10 @@
-#include "app/SiteLoading.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "app/SiteLoading.h"
 #include "feeds/RSSSourcesUnit.h"
 #include "platform/base/Paths.h"
 #include "platform/table/DBISAMTable.h"
@@ -31,7 +30,7 @@ std::vector<TSource> Sources(const TRSSSourceCollection* list) {
 
 // Sites.DAT next to this test executable, removed again at the end of the test.
 class TTableNextToExecutable {
-public:
+ public:
   explicit TTableNextToExecutable(const std::string& statements) : file_(ExecutableFolder() + "Sites.DAT") {
     if (std::filesystem::exists(file_)) throw std::runtime_error(file_ + " is in the way");
     TestConnection c(file_);
@@ -40,16 +39,17 @@ public:
   }
   ~TTableNextToExecutable() { std::filesystem::remove(file_); }
 
-private:
+ private:
   std::string file_;
 };
 
 class SiteLoadingTest : public testing::Test {
-protected:
+ protected:
   SiteLoadingTest() { sources.RSSSourceList()->Add()->SetSite("from the layout"); }
 
   // The dialog's table: named, open on the temporary folder, filtered on the active sites.
-  std::unique_ptr<TDBISAMTable> FilteredTable(const std::string& statements, const char* schema = kSitesSchema) {
+  std::unique_ptr<TDBISAMTable> FilteredTable(const std::string& statements,
+                                              const char* schema = kSitesSchema) {
     TestConnection c(folder.File("Sites.DAT"));
     c.Exec(schema);
     if (!statements.empty()) c.Exec(statements);
@@ -75,9 +75,9 @@ TEST_F(SiteLoadingTest, OnlyRecordsWhoseActiveIsTrueAreLoadedInTheTablesOrder) {
       " (2, 'Unset', 'http://unset/', 5, NULL), (3, 'Slash', 'http://slash/', 60, 1),"
       " (5, 'BBC', 'http://bbc/rss.xml', 30, 1);");
   CopyActiveSites(t.get(), sources.RSSSourceList());
-  EXPECT_EQ(Sources(sources.RSSSourceList()),
-            (std::vector<TSource>{{"Slash", "http://slash/", 60}, {"BBC", "http://bbc/rss.xml", 30},
-                                  {"BBC", "http://bbc/rss.xml", 30}}));
+  EXPECT_EQ(Sources(sources.RSSSourceList()), (std::vector<TSource>{{"Slash", "http://slash/", 60},
+                                                                    {"BBC", "http://bbc/rss.xml", 30},
+                                                                    {"BBC", "http://bbc/rss.xml", 30}}));
   for (int i = 0; i < sources.RSSSourceList()->Count(); ++i)
     EXPECT_EQ(sources.RSSSourceList()->GetItem(i)->LastUpdated(), 0.0);
 }
@@ -99,8 +99,9 @@ TEST_F(SiteLoadingTest, ATableWithoutActiveRecordsEmptiesTheList) {
 }
 
 TEST_F(SiteLoadingTest, AMissingFieldFailsWithThePrefixedMessageAndKeepsWhatWasAppended) {
-  auto t = FilteredTable("INSERT INTO Sites (Name, URL, Active) VALUES ('a', 'http://a/', 1), ('b', 'http://b/', 1);",
-                         "CREATE TABLE Sites (ID INTEGER PRIMARY KEY, Name VARCHAR(10), URL VARCHAR(250), Active BOOLEAN);");
+  auto t = FilteredTable(
+      "INSERT INTO Sites (Name, URL, Active) VALUES ('a', 'http://a/', 1), ('b', 'http://b/', 1);",
+      "CREATE TABLE Sites (ID INTEGER PRIMARY KEY, Name VARCHAR(10), URL VARCHAR(250), Active BOOLEAN);");
   {
     const auto e = Thrown<EDatabaseError>([&] { CopyActiveSites(t.get(), sources.RSSSourceList()); });
     ASSERT_TRUE(e);
@@ -110,8 +111,10 @@ TEST_F(SiteLoadingTest, AMissingFieldFailsWithThePrefixedMessageAndKeepsWhatWasA
 }
 
 TEST_F(SiteLoadingTest, TheStartupLoadReadsTheTableNextToTheExecutableAndFreesItsTable) {
-  TTableNextToExecutable table("INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Near', 'http://near/', 15, 1);");
-  MakeSitesTable(folder, "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Cwd', 'http://cwd/', 15, 1);");
+  TTableNextToExecutable table(
+      "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Near', 'http://near/', 15, 1);");
+  MakeSitesTable(folder,
+                 "INSERT INTO Sites (Name, URL, \"Update\", Active) VALUES ('Cwd', 'http://cwd/', 15, 1);");
   const auto saved = std::filesystem::current_path();
   std::filesystem::current_path(folder.Path());
   TComponent application(nullptr);
@@ -124,7 +127,8 @@ TEST_F(SiteLoadingTest, TheStartupLoadReadsTheTableNextToTheExecutableAndFreesIt
 TEST_F(SiteLoadingTest, AFailedStartupLoadLeavesTheListAndAClosedTableWithTheOwner) {
   TComponent application(nullptr);
   {
-    const auto e = Thrown<EDBISAMEngineError>([&] { LoadSitesAtStartup(&application, sources.RSSSourceList()); });
+    const auto e =
+        Thrown<EDBISAMEngineError>([&] { LoadSitesAtStartup(&application, sources.RSSSourceList()); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Message(), "DBISAM Engine Error # 11010 Invalid path or file name for table 'Sites.DAT'");
   }
@@ -137,7 +141,8 @@ TEST_F(SiteLoadingTest, AFailedStartupLoadLeavesTheListAndAClosedTableWithTheOwn
 }
 
 TEST_F(SiteLoadingTest, AStartupLoadThatFailsInTheWalkClosesItsTable) {
-  TTableNextToExecutable table("ALTER TABLE Sites DROP COLUMN \"Update\"; INSERT INTO Sites (Name, Active) VALUES ('a', 1);");
+  TTableNextToExecutable table(
+      "ALTER TABLE Sites DROP COLUMN \"Update\"; INSERT INTO Sites (Name, Active) VALUES ('a', 1);");
   TComponent application(nullptr);
   {
     const auto e = Thrown<EDatabaseError>([&] { LoadSitesAtStartup(&application, sources.RSSSourceList()); });

@@ -1,5 +1,3 @@
-#include "app/About.h"
-
 #include <gtest/gtest.h>
 
 #include <QFrame>
@@ -8,10 +6,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 
+#include "app/About.h"
 #include "app/HyperLbl.h"
 #include "tests/ui/AboutTestSupport.h"
 
@@ -22,7 +20,7 @@ constexpr int mrCancel = 2;
 constexpr int kNeverClosed = -1;
 
 class AboutTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     EnsureApplication();
     owner = std::make_unique<QWidget>();
@@ -240,8 +238,7 @@ TEST_F(AboutTest, ALinkOpensOnReleaseWhileTheDialogStaysOpen) {
   });
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(result, mrOk);
-  EXPECT_EQ(opened.Links,
-            (std::vector<std::string>{dialog->HyperLabel1->URL(), dialog->HyperLabel2->URL()}));
+  EXPECT_EQ(opened.Links, (std::vector<std::string>{dialog->HyperLabel1->URL(), dialog->HyperLabel2->URL()}));
 }
 
 }  // namespace

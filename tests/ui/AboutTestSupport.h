@@ -3,7 +3,6 @@
 // executable, and a recorder that catches the links handed to the opener.
 
 #include <QApplication>
-
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ inline void EnsureApplication() {
 
 // Records every link opened while it lives, and restores the real opener afterwards.
 class TLinkRecorder {
-public:
+ public:
   TLinkRecorder() {
     SetLinkOpener([this](const std::string& link) { Links.push_back(link); });
   }

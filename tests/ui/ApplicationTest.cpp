@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-
 #include <stdexcept>
 
 #include "platform/base/Exception.h"
@@ -12,15 +11,15 @@
 namespace {
 
 class ApplicationTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { QtApp(); }
 };
 
 class ThrowingWidget : public QWidget {
-public:
+ public:
   explicit ThrowingWidget(QWidget* parent = nullptr) : QWidget(parent) {}
 
-protected:
+ protected:
   bool event(QEvent* e) override {
     if (e->type() == QEvent::User) throw EListError("List index out of bounds (7)");
     return QWidget::event(e);
@@ -92,9 +91,15 @@ TEST_F(ApplicationTest, TheFirstFormIsTheMainFormAndClosingItEndsTheLoop) {
   QWidget* second = application.CreateForm<QWidget>();
   EXPECT_EQ(application.MainForm(), first);
   EXPECT_FALSE(first->isVisible());
-  QTimer::singleShot(0, second, [second] { second->show(); second->close(); });
+  QTimer::singleShot(0, second, [second] {
+    second->show();
+    second->close();
+  });
   bool shown = false;
-  QTimer::singleShot(20, first, [first, &shown] { shown = first->isVisible(); first->close(); });
+  QTimer::singleShot(20, first, [first, &shown] {
+    shown = first->isVisible();
+    first->close();
+  });
   // A stuck loop fails the test instead of hanging it.
   QTimer watchdog;
   watchdog.setSingleShot(true);

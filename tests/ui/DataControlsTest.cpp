@@ -3,7 +3,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
-
 #include <memory>
 
 #include "platform/table/DBISAMTable.h"
@@ -18,7 +17,7 @@ namespace {
 
 // A form with the site table's name edit, active box and navigator over a temporary table.
 class DataControlsTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     QtApp();
     MakeSitesTable(folder,

@@ -1,13 +1,11 @@
-#include "app/HyperLbl.h"
-
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
-
 #include <memory>
 
+#include "app/HyperLbl.h"
 #include "tests/ui/AboutTestSupport.h"
 
 namespace {
@@ -17,7 +15,7 @@ const std::string kTarget = "http://www.example.org/news/";
 // A small form holding a link and a button, driven through its window as a user's mouse
 // would drive it, so that Qt's own routing of the mouse is part of what is tested.
 class HyperLabelTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     EnsureApplication();
     form = std::make_unique<QWidget>();
@@ -45,9 +43,7 @@ protected:
 
   void MoveTo(QPoint at) { QTest::mouseMove(Window(), at); }
   void Press(Qt::MouseButton button_, QPoint at) { QTest::mousePress(Window(), button_, {}, at); }
-  void Release(Qt::MouseButton button_, QPoint at) {
-    QTest::mouseRelease(Window(), button_, {}, at);
-  }
+  void Release(Qt::MouseButton button_, QPoint at) { QTest::mouseRelease(Window(), button_, {}, at); }
 
   TLinkRecorder opened;
   std::unique_ptr<QWidget> form;
@@ -129,9 +125,15 @@ TEST_F(HyperLabelTest, ColoursFollowThePointerAndTheHeldButton) {
     SCOPED_TRACE(step.what);
     const QPoint at = step.onLabel ? OnLabel() : Away();
     switch (step.action) {
-      case Move: MoveTo(at); break;
-      case PressLeft: Press(Qt::LeftButton, at); break;
-      case ReleaseLeft: Release(Qt::LeftButton, at); break;
+      case Move:
+        MoveTo(at);
+        break;
+      case PressLeft:
+        Press(Qt::LeftButton, at);
+        break;
+      case ReleaseLeft:
+        Release(Qt::LeftButton, at);
+        break;
     }
     EXPECT_EQ(label->FontColor(), step.colour);
     EXPECT_EQ(label->Pressed, step.pressed);
@@ -170,9 +172,7 @@ TEST_F(HyperLabelTest, ADoubleClickOpensTheTargetTwiceAndRaisesDblClick) {
     EXPECT_EQ(sender, label);
     ++doubleClicks;
   };
-  label->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-    ++presses;
-  };
+  label->OnMouseDown = [&](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++presses; };
   MoveTo(OnLabel());
   QTest::mouseDClick(Window(), Qt::LeftButton, {}, OnLabel());
   EXPECT_EQ(opened.Links, (std::vector<std::string>{kTarget, kTarget}));
@@ -184,8 +184,7 @@ TEST_F(HyperLabelTest, ADoubleClickOpensTheTargetTwiceAndRaisesDblClick) {
 TEST_F(HyperLabelTest, MouseEventsComeAfterTheLabelHasActed) {
   int downs = 0;
   int ups = 0;
-  label->OnMouseDown = [&](QObject* sender, Qt::MouseButton which, Qt::KeyboardModifiers,
-                           int x, int y) {
+  label->OnMouseDown = [&](QObject* sender, Qt::MouseButton which, Qt::KeyboardModifiers, int x, int y) {
     ++downs;
     EXPECT_EQ(sender, label);
     EXPECT_EQ(which, Qt::RightButton);

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <functional>
 #include <string>
 
@@ -53,7 +52,7 @@ SeenBox ReadRealBox(const std::function<void()>& show) {
 }
 
 class MessageBoxTest : public QtFixture {
-protected:
+ protected:
   MessageBoxTest() {
     QFile file(picture);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -78,9 +77,13 @@ TEST_F(MessageBoxTest, TextFromOutsideIsShownAsItIsAndNothingItNamesIsRead) {
   };
   const Case cases[] = {
       {"plain box", "Tarvis", "<b>x</b>",
-       [] { ShowMessageBox({"Tarvis", "<b>x</b>", mtError, false}); }},
+       [] {
+         ShowMessageBox({"Tarvis", "<b>x</b>", mtError, false});
+       }},
       {"confirmation", "Confirm", pictureMarkup,
-       [&] { ShowMessageBox({"Confirm", pictureMarkup, mtConfirmation, true}); }},
+       [&] {
+         ShowMessageBox({"Confirm", pictureMarkup, mtConfirmation, true});
+       }},
       {"a guarded failure", "Tarvis", pictureMarkup,
        [&] { Guarded([&] { throw Exception(pictureMarkup); }); }},
   };

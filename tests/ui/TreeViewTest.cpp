@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
-
 #include <string>
 
 #include "platform/ui/TreeView.h"
@@ -18,7 +17,7 @@
 namespace {
 
 class TreeViewTest : public QtFixture {
-protected:
+ protected:
   // The text that the tooltip over node puts on the screen, empty when none shows.
   QString TipOf(const TTreeNode* node) {
     const QPoint at = tree.visualRect(tree.IndexOf(node)).center();
@@ -129,7 +128,8 @@ TEST_F(TreeViewTest, CollapsingANodeTakesOverTheSelectionOfANodeItHides) {
   const auto [root, site, item] = ShowRootSiteAndHeadline();
   TTreeNode* other = tree.AddChild(root, "other");
   site->SetExpanded(true);
-  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualRect(tree.IndexOf(item)).center());
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    tree.visualRect(tree.IndexOf(item)).center());
   ASSERT_EQ(tree.Selected(), item);
   // A click on the site's expander folds the headline away.
   const QRect siteRect = tree.visualRect(tree.IndexOf(site));

@@ -3,13 +3,13 @@
 // message boxes answered and recorded instead of shown, links recorded instead of opened, and
 // the means to see how a label really shows its text.
 
-#include <QApplication>
-#include <QLabel>
-#include <QTextDocument>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QTextDocument>
 #include <deque>
 #include <string>
 #include <vector>
@@ -29,14 +29,14 @@ inline QApplication* QtApp() {
 
 // A fixture whose members may be widgets: the QApplication comes first.
 class QtFixture : public testing::Test {
-protected:
+ protected:
   QtFixture() { QtApp(); }
 };
 
 // Records every message box while it lives and answers each one at once, so that no box is
 // ever left open.
 class MessageBoxRecorder {
-public:
+ public:
   explicit MessageBoxRecorder(int answer = mrOk) : answer_(answer) {
     SetMessageBoxHook([this](const TMessageBoxRequest& request) {
       boxes.push_back(request);
@@ -55,14 +55,14 @@ public:
 
   std::vector<TMessageBoxRequest> boxes;
 
-private:
+ private:
   int answer_;
   std::deque<int> answers_;
 };
 
 // Records every link handed to the desktop while it lives.
 class LinkRecorder {
-public:
+ public:
   LinkRecorder() {
     SetLinkOpener([this](const std::string& link) { links.push_back(link); });
   }
@@ -82,14 +82,16 @@ inline QString ShownText(const QLabel& label) {
   if (!markup) return label.text();
   // Reading markup into a document lays nothing out, so no picture it names is loaded here.
   QTextDocument document;
-  if (format == Qt::MarkdownText) document.setMarkdown(label.text());
-  else document.setHtml(label.text());
+  if (format == Qt::MarkdownText)
+    document.setMarkdown(label.text());
+  else
+    document.setHtml(label.text());
   return document.toPlainText();
 }
 
 // Tells whether anything opened a file since the watch began.
 class OpenWatch {
-public:
+ public:
   explicit OpenWatch(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     EXPECT_GE(fd_, 0);
     EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_OPEN), 0) << path;
@@ -105,6 +107,6 @@ public:
     return read(fd_, events, sizeof events) > 0;
   }
 
-private:
+ private:
   int fd_;
 };

@@ -19,7 +19,8 @@ TEST(DomImplementation, FreesItsOwnDocumentsAndRefusesOthers) {
   EXPECT_EQ(first, nullptr);
   EXPECT_EQ(mine.impl->DocumentCount(), 1);
 
-  EXPECT_EQ(Thrown<ENot_Found_Err>([&] { mine.impl->freeDocument(foreign); })->Message(), "Document not found error.");
+  EXPECT_EQ(Thrown<ENot_Found_Err>([&] { mine.impl->freeDocument(foreign); })->Message(),
+            "Document not found error.");
   EXPECT_NE(foreign, nullptr);
   EXPECT_EQ(Shape(second), "b[]");
 }

@@ -13,7 +13,7 @@ constexpr TdomWhatToShow kElementsTextCdata = 31;
 
 // Judges nodes by name (texts by their value); other names are accepted. Counts the questions.
 class NameFilter : public TdomNodeFilter {
-public:
+ public:
   explicit NameFilter(std::map<std::string, TdomFilterResult> rules) : rules_(std::move(rules)) {}
   TdomFilterResult acceptNode(TdomNode* node) override {
     ++asked;
@@ -24,7 +24,7 @@ public:
   }
   int asked = 0;
 
-private:
+ private:
   std::map<std::string, TdomFilterResult> rules_;
 };
 
@@ -140,8 +140,7 @@ TEST(TreeWalker, ManyNodesUnderDeepInvisibleNestingClimbItOnlyOnce) {
 }
 
 TEST(TreeWalker, NextNodeGoesThroughVisibleNodesInDocumentOrder) {
-  WalkFixture w("<r><s>t1<rej><x>hidden</x></rej><a>t2</a></s>t3<b/></r>",
-                {{"r", S}, {"s", S}, {"rej", R}});
+  WalkFixture w("<r><s>t1<rej><x>hidden</x></rej><a>t2</a></s>t3<b/></r>", {{"r", S}, {"s", S}, {"rej", R}});
   std::string order;
   while (TdomNode* n = w.walker->nextNode()) order += Name(n) + " ";
   EXPECT_EQ(order, "t1 a t2 t3 b ");

@@ -11,13 +11,13 @@
 
 // A stream that hands out at most `piece` bytes per read, as a slow network would.
 class TrickleStream : public TStringStream {
-public:
+ public:
   TrickleStream(std::string data, int64_t piece) : TStringStream(std::move(data)), piece_(piece) {}
   int64_t Read(void* buffer, int64_t count) override {
     return TStringStream::Read(buffer, std::min(count, piece_));
   }
 
-private:
+ private:
   int64_t piece_;
 };
 

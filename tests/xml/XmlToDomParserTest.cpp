@@ -46,8 +46,8 @@ const ShapeCase kShapeCases[] = {
      "rdf:RDF[dc:date[] Item[]]"},
     {"WhiteSpaceInsideElementsIsText", "<a> <b/>\n\t</a>", "a[\" \" b[] \"\n\t\"]"},
     {"AttributesAreReadButNotChildren", "<a b=\"&amp;&#65;&undeclared;\" c='1'>t</a>", "a[\"t\"]"},
-    {"StandaloneDocumentKeepsUndeclaredReferences",
-     "<?xml version=\"1.0\" standalone=\"yes\"?><a>&x;</a>", "a[&x;]"},
+    {"StandaloneDocumentKeepsUndeclaredReferences", "<?xml version=\"1.0\" standalone=\"yes\"?><a>&x;</a>",
+     "a[&x;]"},
     {"StandaloneDocumentMayNameAnExternalSubset",
      "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?><!DOCTYPE a SYSTEM \"a.dtd\"><a>&x;</a>",
      "!DOCTYPE a a[&x;]"},
@@ -93,7 +93,8 @@ TEST(XmlToDomParser, ReferencesAcrossReadBoundariesAreFound) {
 
 TEST(XmlToDomParser, NodesKnowTheirParents) {
   XmlFixture f;
-  TdomDocument* doc = f.Parse("<?xml version=\"1.0\"?><rss><channel><title>T</title></channel></rss><!--c-->");
+  TdomDocument* doc =
+      f.Parse("<?xml version=\"1.0\"?><rss><channel><title>T</title></channel></rss><!--c-->");
   TdomNode* rss = doc->documentElement();
   ASSERT_NE(rss, nullptr);
   EXPECT_EQ(rss->nodeName(), "rss");
@@ -297,8 +298,8 @@ TEST(XmlToDomParser, FileIsParsedWithItsNameAsSystemIdentifier) {
 
 TEST(XmlToDomParser, FileThatCannotBeOpenedRaisesFOpenError) {
   XmlFixture f;
-  for (const std::string& name : {std::string(TARVIS_TEST_DATA) + "/xml/no_such_file.xml",
-                                 std::string(TARVIS_TEST_DATA) + "/xml"}) {
+  for (const std::string& name :
+       {std::string(TARVIS_TEST_DATA) + "/xml/no_such_file.xml", std::string(TARVIS_TEST_DATA) + "/xml"}) {
     EXPECT_EQ(Thrown<EFOpenError>([&] { f.parser->fileToDom(name); })->Message(), "Cannot open file " + name);
   }
   EXPECT_EQ(f.impl->DocumentCount(), 0);
