@@ -188,10 +188,11 @@ void TDBISAMTable::Impl::Load(bool firstOnly) {
   loadedVersion = version;
 }
 
-void TDBISAMTable::Impl::Reload() {
+void TDBISAMTable::Impl::Reload(const std::vector<TTableRecord>& kept) {
   size_t row = 0;
   const int64_t rowId = CurrentRow(row) ? rows.RowId(row) : 0;
   Load();
+  for (const TTableRecord& record : kept) rows.Store(record);
   RebuildView();
   PositionAt(rowId);
 }
@@ -203,16 +204,11 @@ void TDBISAMTable::Impl::CompleteRows() {
   // the record shown acts on that record by its key, and a move goes on from its place.
   std::vector<TTableRecord> shown;
   for (size_t r = 0; r < rows.Count(); ++r) shown.push_back(RecordAt(r));
-  size_t row = 0;
-  const int64_t rowId = CurrentRow(row) ? rows.RowId(row) : 0;
   const int64_t openedVersion = loadedVersion;
-  Load();
-  for (const TTableRecord& record : shown) rows.Store(record);
+  Reload(shown);
   // Should the file have changed since the records shown were read, they may be out of date:
   // the next refresh reads them again.
   loadedVersion = openedVersion;
-  RebuildView();
-  PositionAt(rowId);
 }
 
 TTableRecord TDBISAMTable::Impl::RecordAt(size_t r) const {

@@ -64,8 +64,9 @@ class TDBISAMTable::Impl {
   // Reads every record afresh, or only the first one; the records in memory stay as they were
   // when it fails.
   void Load(bool firstOnly = false);
-  // Reads every record afresh and stays on the same record (or the next one when it is gone).
-  void Reload();
+  // Reads every record afresh, puts the kept records back in their place by key (in place of the
+  // file's), and stays on the same record (or the next one when it is gone).
+  void Reload(const std::vector<TTableRecord>& kept = {});
   // Reads the rest of the records when only the first one was read, keeping the records read
   // before as they were read and the table on the same record.
   void CompleteRows();

@@ -4,13 +4,13 @@
 
 namespace {
 
-// The quoted names joined by separator, each followed by what suffix gives for its position.
-template <typename Suffix>
-std::string NameList(const std::vector<std::string>& names, const char* separator, Suffix suffix) {
+// piece(0) to piece(count - 1), separated by commas.
+template <typename Piece>
+std::string CommaList(size_t count, Piece piece) {
   std::string list;
-  for (size_t k = 0; k < names.size(); ++k) {
-    if (k > 0) list += separator;
-    list += QuoteIdentifier(names[k]) + suffix(k);
+  for (size_t k = 0; k < count; ++k) {
+    if (k > 0) list += ", ";
+    list += piece(k);
   }
   return list;
 }
@@ -26,18 +26,17 @@ std::string SelectText(const std::string& tableName, const std::vector<std::stri
 }
 
 std::string UpdateText(const std::string& tableName, const std::vector<std::string>& columns) {
-  return "UPDATE " + QuoteIdentifier(tableName) + " SET " +
-         NameList(columns, ", ", [](size_t k) { return " = " + Parameter(k); }) +
+  const std::string assignments =
+      CommaList(columns.size(), [&](size_t k) { return QuoteIdentifier(columns[k]) + " = " + Parameter(k); });
+  return "UPDATE " + QuoteIdentifier(tableName) + " SET " + assignments +
          " WHERE _rowid_ = " + Parameter(columns.size());
 }
 
 std::string InsertText(const std::string& tableName, const std::vector<std::string>& columns) {
   const std::string table = QuoteIdentifier(tableName);
   if (columns.empty()) return "INSERT INTO " + table + " DEFAULT VALUES";
-  std::string parameters;
-  for (size_t k = 0; k < columns.size(); ++k) parameters += (k > 0 ? ", " : "") + Parameter(k);
-  return "INSERT INTO " + table + " (" + NameList(columns, ", ", [](size_t) { return std::string(); }) +
-         ") VALUES (" + parameters + ")";
+  const std::string names = CommaList(columns.size(), [&](size_t k) { return QuoteIdentifier(columns[k]); });
+  return "INSERT INTO " + table + " (" + names + ") VALUES (" + CommaList(columns.size(), Parameter) + ")";
 }
 
 std::string DeleteText(const std::string& tableName) {
